@@ -1,0 +1,27 @@
+// The option-derived data that every card carries: the width line (/W) and the
+// extra keywords (/K). One set per run, shared by logcard and forumcard.
+#pragma once
+
+#include <cstddef>
+
+struct CardOptions {
+  // The original kept ten keyword slots and a width line of 80 bytes each,
+  // terminator included; the limits stay, since they decide what is accepted.
+  static constexpr int kMaxKeywords = 10;
+  static constexpr size_t kSlotSize = 80;
+
+  bool width_flag = false;
+  char width_line[kSlotSize] = {};  // "#W..." and its line feed
+  char keywords[kMaxKeywords][kSlotSize] = {};  // each "K..." so that "#" makes a keyword line
+  int keyword_count = 0;
+};
+
+enum class OptionResult {
+  stored,
+  ignored,   // an eleventh /K: dropped without a word
+  too_long,  // does not fit its slot: refused with the invalid-option message
+};
+
+// `from_letter` is the option argument from its letter on ("K会議", "W60").
+OptionResult add_keyword(CardOptions& options, const char* from_letter);
+OptionResult set_width(CardOptions& options, const char* from_letter);

@@ -1,0 +1,15 @@
+// The three steps that open, extend and close every card of a card file.
+#pragma once
+
+#include "card_options.h"
+#include "output_stream.h"
+
+// logcard separates its cards by an empty line; forumcard's follow each other.
+enum class CardEnd { blank_line, bare };
+
+// "#S" and, under /W, the width line.
+void open_card(OutputStream& out, const CardOptions& options);
+// One "#K..." line per stored extra keyword, in the order given.
+void print_extra_keywords(OutputStream& out, const CardOptions& options, int count);
+// "#E", and the empty line where the tool wants one.
+void close_card(OutputStream& out, CardEnd end);

@@ -1,0 +1,9 @@
+// The decimal conversion of the tools' 16-bit C library.
+#pragma once
+
+#include <cstdint>
+
+// Skips spaces and TABs only (not CR, VT or FF as atoi would), takes one "+"
+// or "-" and the digits that follow; no digits give 0. The value wraps modulo
+// 65536 into a signed 16-bit number. A null text gives 0.
+int16_t to_int16(const char* text);

@@ -1,0 +1,30 @@
+#include "files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "sysio.h"
+
+int open_for_reading(const char* path) { return sys::open(path, O_RDONLY); }
+
+int open_for_writing(const char* path) { return sys::open(path, O_WRONLY | O_CREAT, 0666); }
+
+int empty_file(int fd) {
+  struct stat st;
+  if (sys::fstat(fd, &st) != 0) return -1;
+  if (!S_ISREG(st.st_mode) || st.st_size == 0) return 0;
+  return sys::ftruncate(fd, 0);
+}
+
+bool same_regular_file(int fd1, int fd2) {
+  struct stat a, b;
+  if (sys::fstat(fd1, &a) != 0 || sys::fstat(fd2, &b) != 0) return false;
+  return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool is_regular_file(const char* path) {
+  struct stat st;
+  return sys::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int remove_file(const char* path) { return sys::unlink(path); }

@@ -1,0 +1,59 @@
+// A read-only file stream with large block reads and the line read of the tools.
+//
+// In text mode the stream does what a DOS text-mode stream did: each CR LF
+// becomes LF, a CR that no LF follows stays, and the first Ctrl-Z (0x1A) ends
+// the file. In binary mode bytes pass unchanged and positions are file offsets.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "line.h"
+
+enum class StreamMode { text, binary };
+
+class InputStream {
+ public:
+  static constexpr size_t kBlockSize = 64 * 1024;
+
+  // Takes ownership of an open descriptor.
+  InputStream(int fd, StreamMode mode);
+  ~InputStream();
+  InputStream(const InputStream&) = delete;
+  InputStream& operator=(const InputStream&) = delete;
+
+  // Reads the next line (at most kLineMax bytes, see line.h) into `line`.
+  // Returns false when no byte could be read: then at_end() or failed() tells
+  // why. A read that fails part way through a line hands over the bytes read
+  // so far; the next call reports the failure.
+  bool read_line(LineBuffer& line);
+
+  // Reads up to `count` bytes; returns how many. Fewer means end or failure.
+  size_t read_block(char* dest, size_t count);
+
+  bool at_end() const { return begin_ == end_ && eof_; }
+  bool failed() const { return begin_ == end_ && error_ != 0; }
+  int error() const { return error_; }
+
+  // Binary mode: file offset of the next byte to be read, and moving there.
+  uint64_t tell() const { return buffer_offset_ + begin_; }
+  bool seek(uint64_t offset);
+
+  // Closes the descriptor; returns 0 or the errno of a failed close.
+  int close();
+
+ private:
+  bool fill();
+  size_t translate(char* raw, size_t n, bool last);
+
+  int fd_;
+  StreamMode mode_;
+  std::unique_ptr<char[]> buffer_;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+  uint64_t buffer_offset_ = 0;  // file offset of buffer_[0] (binary mode)
+  bool held_cr_ = false;        // a CR ended the last block; its LF may follow
+  bool eof_ = false;
+  int error_ = 0;
+};

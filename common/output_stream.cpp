@@ -1,0 +1,93 @@
+#include "output_stream.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "sysio.h"
+
+OutputStream::OutputStream(int fd, StreamMode mode, size_t capacity, bool owned)
+    : fd_(fd), mode_(mode), owned_(owned), capacity_(capacity < 16 ? 16 : capacity),
+      buffer_(new char[capacity_]) {}
+
+OutputStream::~OutputStream() { close(); }
+
+void OutputStream::write_out(const char* data, size_t n) {
+  while (n > 0 && error_ == 0) {
+    ssize_t w = sys::write(fd_, data, n);
+    if (w < 0) {
+      error_ = errno;
+    } else if (w == 0) {
+      error_ = EIO;
+    } else {
+      data += w;
+      n -= static_cast<size_t>(w);
+    }
+  }
+}
+
+void OutputStream::append(const char* data, size_t n) {
+  if (used_ + n > capacity_) {
+    write_out(buffer_.get(), used_);
+    used_ = 0;
+    if (n >= capacity_) {
+      write_out(data, n);
+      return;
+    }
+  }
+  std::memcpy(buffer_.get() + used_, data, n);
+  used_ += n;
+}
+
+void OutputStream::write(const char* data, size_t n) {
+  if (error_ != 0 || fd_ < 0) return;
+  if (mode_ == StreamMode::binary) {
+    append(data, n);
+    return;
+  }
+  const char* stop = data + n;
+  while (data < stop) {
+    const char* lf = static_cast<const char*>(std::memchr(data, '\n', stop - data));
+    if (!lf) {
+      append(data, stop - data);
+      return;
+    }
+    append(data, lf - data);
+    append("\r\n", 2);
+    data = lf + 1;
+  }
+}
+
+void OutputStream::format(const char* fmt, ...) {
+  char small[512];
+  va_list args;
+  va_start(args, fmt);
+  va_list again;
+  va_copy(again, args);
+  int n = std::vsnprintf(small, sizeof small, fmt, args);
+  va_end(args);
+  if (n >= 0 && static_cast<size_t>(n) < sizeof small) {
+    write(small, static_cast<size_t>(n));
+  } else if (n >= 0) {
+    std::vector<char> big(static_cast<size_t>(n) + 1);
+    std::vsnprintf(big.data(), big.size(), fmt, again);
+    write(big.data(), static_cast<size_t>(n));
+  }
+  va_end(again);
+}
+
+bool OutputStream::flush() {
+  if (fd_ >= 0 && used_ > 0) write_out(buffer_.get(), used_);
+  used_ = 0;
+  return error_ == 0;
+}
+
+int OutputStream::close() {
+  if (fd_ < 0) return error_;
+  flush();
+  if (owned_ && sys::close(fd_) != 0 && error_ == 0) error_ = errno;
+  fd_ = -1;
+  return error_;
+}

@@ -1,0 +1,52 @@
+// A buffered write-only file stream.
+//
+// In text mode every LF goes out as CR LF, as a DOS text-mode stream wrote it;
+// nothing is added at close. The first failed write is remembered and later
+// output is dropped, so a caller can check failed() when it suits it and
+// close() reports the outcome of the whole stream.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "input_stream.h"
+
+class OutputStream {
+ public:
+  static constexpr size_t kBlockSize = 64 * 1024;
+
+  // Takes ownership of an open descriptor unless `owned` is false (for the
+  // standard error stream).
+  OutputStream(int fd, StreamMode mode, size_t capacity = kBlockSize, bool owned = true);
+  ~OutputStream();
+  OutputStream(const OutputStream&) = delete;
+  OutputStream& operator=(const OutputStream&) = delete;
+
+  void write(const char* data, size_t n);
+  void write(std::string_view text) { write(text.data(), text.size()); }
+  void put(char c) { write(&c, 1); }
+  // printf-style output through the same translation.
+  void format(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+  // Writes out what is buffered; false when any write so far failed.
+  bool flush();
+  // Flushes and closes; returns 0 or the errno of the first failure.
+  int close();
+
+  bool failed() const { return error_ != 0; }
+  int error() const { return error_; }
+  int fd() const { return fd_; }
+
+ private:
+  void append(const char* data, size_t n);
+  void write_out(const char* data, size_t n);
+
+  int fd_;
+  StreamMode mode_;
+  bool owned_;
+  size_t capacity_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
+  int error_ = 0;
+};

@@ -1,0 +1,12 @@
+// Messages on the standard error stream.
+#pragma once
+
+#include "output_stream.h"
+
+// The standard error stream of a tool: text mode like every stream of the
+// tools, buffered a little so that progress marks do not cost a system call
+// each. Write failures on it are ignored.
+OutputStream& error_stream();
+
+// The perror form: the message, ": ", the system's text for `errnum`, a line feed.
+void perror_form(OutputStream& err, const char* message, int errnum);

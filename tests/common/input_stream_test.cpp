@@ -1,0 +1,134 @@
+#include "input_stream.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+using testing_support::TempDir;
+
+namespace {
+
+std::vector<std::string> read_all(const std::string& bytes, StreamMode mode, bool* failed = nullptr) {
+  TempDir dir;
+  std::string path = dir.file("in");
+  testing_support::write_file(path, bytes);
+  InputStream in(::open(path.c_str(), O_RDONLY), mode);
+  std::vector<std::string> lines;
+  LineBuffer line;
+  while (in.read_line(line)) {
+    EXPECT_LE(line.length, kLineMax);
+    EXPECT_EQ(line.text[line.length], '\0');
+    lines.emplace_back(line.text, line.length);
+  }
+  EXPECT_TRUE(in.at_end() || in.failed());
+  if (failed) *failed = in.failed();
+  return lines;
+}
+
+// What a DOS text-mode stream with a 256-byte line read gives, byte by byte.
+std::vector<std::string> reference_lines(const std::string& bytes) {
+  std::string text;
+  for (size_t i = 0; i < bytes.size() && bytes[i] != 0x1A; ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    text += bytes[i];
+  }
+  std::vector<std::string> lines;
+  std::string piece;
+  for (char c : text) {
+    piece += c;
+    if (c == '\n' || piece.size() == kLineMax) lines.push_back(std::move(piece)), piece.clear();
+  }
+  if (!piece.empty()) lines.push_back(piece);
+  return lines;
+}
+
+struct TextCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+TEST(InputStream, TextModeLines) {
+  std::string x254(254, 'x'), x255(255, 'x'), x300(300, 'x');
+  const TextCase cases[] = {
+      {"crlf becomes lf", "ab\r\ncd\r\n", {"ab\n", "cd\n"}},
+      {"bare lf stays", "ab\ncd\n", {"ab\n", "cd\n"}},
+      {"lone cr kept", "a\rb\r\n", {"a\rb\n"}},
+      {"cr cr lf keeps the first", "a\r\r\n", {"a\r\n"}},
+      {"cr at end of file kept", "ab\r", {"ab\r"}},
+      {"last line without newline", "ab\r\ncd", {"ab\n", "cd"}},
+      {"ctrl-z ends the file", "ab\r\ncd\x1a" "ef\r\n", {"ab\n", "cd"}},
+      {"cr before ctrl-z kept", "ab\r\x1a\n", {"ab\r"}},
+      {"ctrl-z first", "\x1a" "ab\n", {}},
+      {"empty file", "", {}},
+      {"nul inside a line", std::string("a\0b\r\n", 5), {std::string("a\0b\n", 4)}},
+      {"254 bytes and crlf fit one read", x254 + "\r\n", {x254 + "\n"}},
+      {"255 bytes leave the lf for the next read", x255 + "\r\n", {x255, "\n"}},
+      {"long line in pieces", x300 + "\r\n", {x255, std::string(45, 'x') + "\n"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_all(c.bytes, StreamMode::text), c.lines) << c.name;
+}
+
+TEST(InputStream, BinaryModeKeepsEveryByte) {
+  std::string bytes = "ab\r\ncd\x1a\r\n" + std::string(300, 'y');
+  auto lines = read_all(bytes, StreamMode::binary);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "ab\r\n");
+  EXPECT_EQ(lines[1], "cd\x1a\r\n");
+  EXPECT_EQ(lines[2], std::string(255, 'y'));
+  EXPECT_EQ(lines[3], std::string(45, 'y'));
+}
+
+TEST(InputStream, BinaryOffsetsSeekAndBlocks) {
+  TempDir dir;
+  std::string path = dir.file("in");
+  testing_support::write_file(path, "one\r\ntwo\r\nthree\r\n");
+  InputStream in(::open(path.c_str(), O_RDONLY), StreamMode::binary);
+  LineBuffer line;
+  ASSERT_TRUE(in.read_line(line));
+  EXPECT_EQ(in.tell(), 5u);
+  ASSERT_TRUE(in.read_line(line));
+  EXPECT_EQ(in.tell(), 10u);
+  ASSERT_TRUE(in.seek(5));
+  char block[8];
+  EXPECT_EQ(in.read_block(block, 8), 8u);
+  EXPECT_EQ(std::string(block, 8), "two\r\nthr");
+  EXPECT_EQ(in.tell(), 13u);
+  EXPECT_EQ(in.read_block(block, 8), 4u);
+  EXPECT_TRUE(in.at_end());
+}
+
+TEST(InputStream, DirectoryFailsOnFirstRead) {
+  TempDir dir;
+  InputStream in(::open(dir.path().c_str(), O_RDONLY), StreamMode::text);
+  LineBuffer line;
+  EXPECT_FALSE(in.read_line(line));
+  EXPECT_TRUE(in.failed());
+  EXPECT_FALSE(in.at_end());
+  EXPECT_EQ(in.error(), EISDIR);
+}
+
+// Random logs made of the bytes that matter, long enough to cross block
+// boundaries at every kind of byte, against the byte-by-byte reference.
+TEST(InputStream, MatchesReferenceOnRandomInput) {
+  std::mt19937 rng(12345);
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\r', '\n', 0x1A, '\0'};
+  for (int round = 0; round < 40; ++round) {
+    size_t size = rng() % (3 * InputStream::kBlockSize);
+    int zmod = round % 2 ? 7 : 8;  // half the rounds without Ctrl-Z
+    std::string bytes(size, 'a');
+    for (auto& b : bytes) {
+      unsigned r = rng();
+      b = r % 16 == 0 ? alphabet[(r >> 8) % zmod] : static_cast<char>('a' + (r >> 8) % 26);
+      if (r % 97 == 1) b = '\r';
+    }
+    EXPECT_EQ(read_all(bytes, StreamMode::text), reference_lines(bytes)) << "round " << round;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// Helpers shared by the tests: scratch directories, whole-file reads and
+// writes, and running a built tool as a child process.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh directory under the system's temporary directory, removed with all
+// it holds when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);  // lstat: a dangling link exists
+
+// Shift JIS text written as UTF-8 in the test source is not what the tools
+// see; tests spell Japanese bytes with escapes. CRLF turns "\n" into "\r\n".
+std::string crlf(const std::string& text);
+
+struct RunResult {
+  int status = -1;     // exit status, or 128 + signal
+  std::string errors;  // everything written to the standard error stream
+  std::string output;  // everything written to the standard output stream
+};
+
+// Runs `program` with `args` in `directory` (empty: the current one), with the
+// standard input from /dev/null. `env` entries ("NAME=value") are added to the
+// environment.
+RunResult run(const std::string& program, const std::vector<std::string>& args,
+              const std::string& directory = "", const std::vector<std::string>& env = {});
+
+}  // namespace testing_support
