@@ -82,6 +82,7 @@ int run_steps(std::span<const char* const> args, OutputStream& err) {
     if (arg[0] == '/') parse_option(run.options, arg, err);
   }
   write_banner(err);
+  err.flush();  // seen at once, however long the log takes
 
   int status = convert_log(run);
   log.close();
