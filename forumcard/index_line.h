@@ -1,0 +1,22 @@
+// Index lines: the first line of a forum's index page, and the forum title
+// and forum code cut out of it.
+#pragma once
+
+#include "line.h"
+
+struct ForumRun;
+
+struct IndexCut {
+  // A title or code is never longer than the line it comes from.
+  char title[kLineMax + 2] = {};
+  char forum_code[kLineMax + 2] = {};
+};
+
+// Takes the text of one line read (its first NUL byte ends what is looked
+// at). When it is an index line, fills `cut` and returns true; otherwise
+// returns false and leaves `cut` alone.
+bool cut_index_line(const char* text, IndexCut& cut);
+
+// Writes the card group of an index line: untitled card A, title card B,
+// untitled card C. Returns 1 for an index line, 0 for any other line.
+int process_index_line(ForumRun& run, const LineBuffer& line);

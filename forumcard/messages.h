@@ -1,0 +1,45 @@
+// Every text forumcard writes: its messages on the standard error stream and
+// the fixed lines of its cards. Japanese texts are Shift JIS bytes; the
+// readable text stands beside each.
+#pragma once
+
+namespace forumcard_text {
+
+inline constexpr char kBanner[] =
+    "forumcard Version 0.3 Title cards from the forum index pages of a log\n";
+
+// The usage text, in the order written; the banner line comes second.
+inline constexpr char kUsageHead[] = "\n";
+inline constexpr char kUsageAfterBanner[] = "\n";
+inline constexpr char kUsage1[] = "\n\t\x82\x8c\x82\x8f\x82\x87\x82\x83\x82\x81\x82\x92\x82\x84\x97p\x82\xc9\x83\x8d\x83O\x83t\x83@\x83" "C\x83\x8b\x82\xa9\x82\xe7\n";  // "\n\tｌｏｇｃａｒｄ用にログファイルから\n"
+inline constexpr char kUsage2[] = "\n\t\t\x89\xef\x8b" "c\x8e\xba\x83^\x83" "C\x83g\x83\x8b\x82\xcc\x98" "A\x91\xb1\x83t\x83@\x83" "C\x83\x8b\x82\xf0\x82\xc2\x82\xad\x82\xe8\x82\xdc\x82\xb7\x81" "B\n\n";  // "\n\t\t会議室タイトルの連続ファイルをつくります。\n\n"
+inline constexpr char kUsage3[] = "\t\x8eg\x97p\x96@:\n\n";  // "\t使用法:\n\n"
+inline constexpr char kUsage4[] = "\t\tA>forumcard \x83\x8d\x83O\x83t\x83@\x83" "C\x83\x8b \x8fo\x97\xcd\x83t\x83@\x83" "C\x83\x8b\n\n";  // "\t\tA>forumcard ログファイル 出力ファイル\n\n"
+inline constexpr char kUsage5[] = "\t\t /W\x8c\x85\x90\x94\n";  // "\t\t /W桁数\n"
+inline constexpr char kUsage6[] = "\t\t /I\n";  // "\t\t /I\n"
+inline constexpr char kUsage7[] = "\t\t /K\x8d\xf5\x88\xf8\x82P /K\x8d\xf5\x88\xf8\x82Q...\n\n";  // "\t\t /K索引１ /K索引２...\n\n"
+inline constexpr char kUsage8[] = "\t\t [/K]  \x81" "c  \x92\xc7\x89\xc1\x8d\xf5\x88\xf8\x82\xcd\x82P\x82O\x8c\x8f\x82\xdc\x82\xc5 \n";  // "\t\t [/K]  …  追加索引は１０件まで \n"
+inline constexpr char kUsage9[] = "\t\t [/W]  \x81" "c  \x8c\x85\x90\x94 \n";  // "\t\t [/W]  …  桁数 \n"
+inline constexpr char kUsage10[] = "\t\t [/I]  \x81" "c  \x89\xef\x8b" "c\x8e\xba\x82\xcc\x83^\x83" "C\x83g\x83\x8b\x82\xa9\x82\xe7\x83n\x83" "C\x83p\x81[\x8c\x9f\x8d\xf5\n";  // "\t\t [/I]  …  会議室のタイトルからハイパー検索\n"
+
+// %s: the argument's text after its option letter.
+inline constexpr char kInvalidOption[] = "\n\x96\xb3\x8c\xf8\x82\xc8\x83I\x83v\x83V\x83\x87\x83\x93 %s \x82\xf0\x96\xb3\x8e\x8b\x82\xb5\x82\xdc\x82\xb7\x81" "B\n";  // "\n無効なオプション %s を無視します。\n"
+
+// Messages of the perror form; the system's text for the error follows.
+inline constexpr char kCantOpenInput[] = "Can't open input file";
+inline constexpr char kCantOpenOutput[] = "Can't open output file";
+inline constexpr char kErrorProcessing[] = "Error processing file";
+inline constexpr char kCantWriteOutput[] = "Can't write output file";
+
+// Card lines.
+inline constexpr char kUntitledLine[] = "#T\n";
+inline constexpr char kTitleLine[] = "#T%s\n";
+inline constexpr char kFieldLine[] = "#F\n";
+inline constexpr char kForumCodeKeyword[] = "#K%s\x81\x97JUMP\n";  // "#K%s＠JUMP\n"
+inline constexpr char kBaseNoteKeyword[] = "#K0000%c\x81\x97" "BAS\n";  // "#K0000%c＠BAS\n"
+inline constexpr char kReplyKeyword[] = "#K00000\x81\x97RES\n";  // "#K00000＠RES\n"
+inline constexpr char kEmptyLine[] = "\n";
+inline constexpr char kTitleBodyLine[] = "    %s\n";
+inline constexpr char kHyperSearchLine[] = "        \x81\xa5%s\x81\x97JUMP,0000\x81\xa3   \x81\xa5%s\x81\x97JUMP\x81\xa3\n";  // "        ▼%s＠JUMP,0000▲   ▼%s＠JUMP▲\n"
+
+}  // namespace forumcard_text

@@ -1,0 +1,100 @@
+#include "run.h"
+
+#include <cerrno>
+
+#include "files.h"
+#include "forum_run.h"
+#include "index_line.h"
+#include "messages.h"
+#include "options.h"
+#include "report.h"
+#include "sysio.h"
+
+using namespace forumcard_text;
+
+namespace {
+
+constexpr int kUsageStatus = 255;  // -1 as the shell sees it
+constexpr int kInputOpenStatus = 1;
+constexpr int kOutputStatus = 2;  // the card file cannot be created or written
+constexpr int kReadStatus = 3;
+
+// The failure reports of the run, each in the perror form; returns the exit
+// status that goes with it.
+int fatal_error(OutputStream& err, int code, int errnum) {
+  const char* message = code == kInputOpenStatus ? kCantOpenInput
+                        : code == kOutputStatus  ? kCantOpenOutput
+                                                 : kErrorProcessing;
+  perror_form(err, message, errnum);
+  return code;
+}
+
+int write_failure(OutputStream& err, int errnum) {
+  perror_form(err, kCantWriteOutput, errnum);
+  return kOutputStatus;
+}
+
+// Opens the card file without emptying it, so that a card file that is the
+// log itself, under any name, is refused before a byte of it is lost.
+// Returns the descriptor, or -1 with errno set.
+int open_card_file(const char* path, int log_fd) {
+  int fd = open_for_writing(path);
+  if (fd < 0) return -1;
+  int error = 0;
+  if (same_regular_file(fd, log_fd)) {
+    error = EINVAL;
+  } else if (empty_file(fd) != 0) {
+    error = errno;
+  }
+  if (error == 0) return fd;
+  sys::close(fd);
+  errno = error;
+  return -1;
+}
+
+// Reads the log to its end, writing a card group for every index line.
+int convert_log(ForumRun& run) {
+  LineBuffer line;
+  while (run.log.read_line(line)) {
+    process_index_line(run, line);
+    if (run.cards.failed()) return write_failure(run.err, run.cards.error());
+  }
+  if (run.log.at_end()) return 0;
+  return fatal_error(run.err, kReadStatus, run.log.error() ? run.log.error() : EIO);
+}
+
+int run_steps(std::span<const char* const> args, OutputStream& err) {
+  if (args.size() < 2) {
+    print_usage(err);
+    return kUsageStatus;
+  }
+  int log_fd = open_for_reading(args[0]);
+  if (log_fd < 0) return fatal_error(err, kInputOpenStatus, errno);
+  InputStream log(log_fd, StreamMode::text);
+  int card_fd = open_card_file(args[1], log_fd);
+  if (card_fd < 0) return fatal_error(err, kOutputStatus, errno);
+  OutputStream cards(card_fd, StreamMode::text);
+
+  ForumRun run{log, cards, err, {}, {}};
+  // The first two arguments are file names even when they begin with "/",
+  // as every absolute path does.
+  for (const char* arg : args.subspan(2)) {
+    if (arg[0] == '/') parse_option(run.options, arg, err);
+  }
+  write_banner(err);
+  err.flush();  // seen at once, however long the log takes
+
+  int status = convert_log(run);
+  log.close();
+  int close_error = cards.close();
+  if (status == 0 && close_error != 0) status = write_failure(err, close_error);
+  return status;
+}
+
+}  // namespace
+
+int run_forumcard(std::span<const char* const> args, OutputStream& err) {
+  int status = run_steps(args, err);
+  err.flush();
+  return status;
+}

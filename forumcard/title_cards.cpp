@@ -1,0 +1,44 @@
+#include "title_cards.h"
+
+#include "card_writer.h"
+#include "forum_run.h"
+#include "messages.h"
+
+using namespace forumcard_text;
+
+namespace {
+// From the "#F" line to the empty line after the extra keywords: the same in
+// both kinds of card.
+void write_keywords(ForumRun& run, char letter) {
+  OutputStream& out = run.cards;
+  const CardOptions& card = run.options.card;
+  out.write(kFieldLine);
+  out.format(kForumCodeKeyword, run.index.forum_code);
+  out.format(kBaseNoteKeyword, letter);
+  out.write(kReplyKeyword);
+  print_extra_keywords(out, card, card.keyword_count);
+  out.write(kEmptyLine);
+}
+}  // namespace
+
+void write_untitled_card(ForumRun& run, char letter) {
+  open_card(run.cards, run.options.card);
+  run.cards.write(kUntitledLine);
+  write_keywords(run, letter);
+  close_card(run.cards, CardEnd::bare);
+}
+
+void write_title_card(ForumRun& run, char letter) {
+  OutputStream& out = run.cards;
+  open_card(out, run.options.card);
+  out.format(kTitleLine, run.index.title);
+  write_keywords(run, letter);
+  out.format(kTitleBodyLine, run.index.title);
+  out.write(kEmptyLine);
+  if (run.options.hyper_search) {
+    out.write(kEmptyLine);
+    out.format(kHyperSearchLine, run.index.forum_code, run.index.forum_code);
+    out.write(kEmptyLine);
+  }
+  close_card(out, CardEnd::bare);
+}
