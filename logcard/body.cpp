@@ -25,7 +25,15 @@ void copy_body(Run& run, bool drop_pager) {
   if (run.in.failed()) run.stop = Stop::read_failed;
 }
 
+void write_line(Run& run, const LineBuffer& line) {
+  if (line.length == 0) return;
+  run.out.write(line.text, line.length);
+  run.card_line_open = line.text[line.length - 1] != '\n';
+}
+
 void finish_card(Run& run) {
+  if (run.card_line_open) run.out.put('\n');
+  run.card_line_open = false;
   close_card(run.out, CardEnd::blank_line);
   if (run.stop == Stop::none && run.out.failed()) run.stop = Stop::write_failed;
 }

@@ -13,8 +13,10 @@ bool read_header_line(Run& run, LineBuffer& dest);
 // Stops early when a read or a write fails, noting why in run.stop.
 void copy_body(Run& run, bool drop_pager);
 
-// Closes the card and notes a write failure, unless the run already stopped.
+// Closes the card, first ending a copied line that had no line end, so that
+// "#E" stands on its own line. Notes a write failure unless the run already
+// stopped.
 void finish_card(Run& run);
 
-// Writes a line whole, bytes after a NUL included.
-inline void write_line(Run& run, const LineBuffer& line) { run.out.write(line.text, line.length); }
+// Copies a log line into the card whole, bytes after a NUL included.
+void write_line(Run& run, const LineBuffer& line);

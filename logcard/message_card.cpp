@@ -83,6 +83,7 @@ void write_note_card(Run& run, bool base_note) {
   write_line(run, msg.header[0]);
   if (base_note && o.hyper_search) {
     out.format(kHyperTitle, msg.title);
+    run.card_line_open = false;
   } else {
     write_line(run, msg.header[1]);
   }

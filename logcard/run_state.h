@@ -61,6 +61,9 @@ struct Run {
   LookupTable forum_table;
   MessageState msg;
   Stop stop = Stop::none;
+  // The last line copied into the card had no line end (the log's last line,
+  // or a piece of a long line), so the card's "#E" would be glued to it.
+  bool card_line_open = false;
 
   const LookupTable* handles() const { return options.handle_list ? &handle_table : nullptr; }
   const LookupTable* forums() const { return options.forum_list ? &forum_table : nullptr; }
