@@ -1,0 +1,39 @@
+#include "body.h"
+
+#include "card_writer.h"
+#include "recognizers.h"
+
+bool read_header_line(Run& run, LineBuffer& dest) {
+  if (run.in.read_line(dest)) return true;
+  if (!run.in.failed()) return true;
+  run.stop = Stop::read_failed;
+  return false;
+}
+
+void copy_body(Run& run, bool drop_pager) {
+  LineBuffer& line = run.msg.current;
+  const LookupTable* forums = run.forums();
+  while (run.in.read_line(line)) {
+    if (drop_pager && is_pager_line(line.text)) continue;
+    if (is_message_end(line.text, forums, run.msg.pending_header)) return;
+    write_line(run, line);
+    if (run.out.failed()) {
+      run.stop = Stop::write_failed;
+      return;
+    }
+  }
+  if (run.in.failed()) run.stop = Stop::read_failed;
+}
+
+void write_line(Run& run, const LineBuffer& line) {
+  if (line.length == 0) return;
+  run.out.write(line.text, line.length);
+  run.card_line_open = line.text[line.length - 1] != '\n';
+}
+
+void finish_card(Run& run) {
+  if (run.card_line_open) run.out.put('\n');
+  run.card_line_open = false;
+  close_card(run.out, CardEnd::blank_line);
+  if (run.stop == Stop::none && run.out.failed()) run.stop = Stop::write_failed;
+}

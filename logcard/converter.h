@@ -1,0 +1,15 @@
+// One run of logcard: start, line loop, end.
+#pragma once
+
+#include "output_stream.h"
+#include "run_state.h"
+
+// The whole run for the command line `logcard log-file card-file [options]`.
+// Everything it says goes to `err` (flushed before it returns). Returns the
+// exit status: 0 done, 1 to 4 from the error routine, 2 also for a failed
+// card write, 255 for fewer than two file arguments.
+int run_logcard(int argc, const char* const argv[], OutputStream& err);
+
+// The line loop: hands every log line to the card writers until the end of
+// the log, or until a read or a write fails.
+Stop convert_log(Run& run);

@@ -1,0 +1,105 @@
+#include "mail_card.h"
+
+#include <cstdio>
+
+#include "body.h"
+#include "card_writer.h"
+#include "message_card.h"
+#include "messages.h"
+#include "next_token.h"
+
+namespace {
+
+void set_date(MessageState& msg, const char* token) {
+  std::snprintf(msg.date, sizeof msg.date, "19%s", or_empty(token));
+}
+
+void write_mail_card(Run& run, int copied_headers) {
+  const MessageState& msg = run.msg;
+  const CardOptions& card = run.options.card;
+  OutputStream& out = run.out;
+  open_card(out, card);
+  out.write(kMailJumpKey);
+  out.format(kTitleKey, msg.title);
+  out.format(kIdKey, msg.sender_id);
+  out.format(kHandleKey, msg.handle);
+  out.format("#K%s\n", msg.date);
+  out.format("#K%s\n", msg.after_date);
+  print_extra_keywords(out, card, card.keyword_count);
+  out.format("#TFROM %s :%s\n", msg.sender_id, msg.title);
+  write_line(run, msg.current);
+  for (int i = 3 - copied_headers; i < 3; ++i) write_line(run, msg.header[i]);
+}
+
+}  // namespace
+
+void parse_sender_line(const char* line, MessageState& msg) {
+  const char* const delims = " /()";
+  LineCopy copy(line, false);
+  TokenCursor cursor(copy.text);
+  next_token(cursor, delims);
+  next_token(cursor, delims);
+  copy_field(msg.sender_id, kFieldSize, or_empty(next_token(cursor, delims)));
+  copy_field(msg.handle, kFieldSize, or_empty(next_token(cursor, delims)));
+}
+
+void parse_mail_date_line(const char* line, MessageState& msg) {
+  LineCopy copy(line, true);
+  TokenCursor cursor(copy.text);
+  next_token(cursor, " :()");
+  set_date(msg, next_token(cursor, " :"));
+  // The space alone, so that the colon of a time stays in the token.
+  copy_field(msg.after_date, kFieldSize, or_empty(next_token(cursor, " ")));
+}
+
+void parse_mail_subject_line(const char* line, MessageState& msg, bool tab_removal) {
+  LineCopy copy(line, true);
+  TokenCursor cursor(copy.text);
+  next_token(cursor, " :()");
+  const char* title = or_empty(next_token(cursor, " :()"));
+  char without_tabs[kLineMax + 2];
+  if (tab_removal) {
+    remove_tabs(without_tabs, title);
+    title = without_tabs;
+  }
+  copy_field(msg.title, kTitleSize, title);
+}
+
+void parse_hasshinnin_line(const char* line, MessageState& msg, const LookupTable* handles) {
+  const char* const delims = " /()";
+  LineCopy copy(line, true);
+  TokenCursor cursor(copy.text);
+  next_token(cursor, delims);
+  next_token(cursor, delims);
+  copy_field(msg.sender_id, kFieldSize, or_empty(next_token(cursor, delims)));
+  next_token(cursor, " ");
+  next_token(cursor, " ");
+  set_date(msg, next_token(cursor, " "));
+  copy_field(msg.after_date, kFieldSize, or_empty(next_token(cursor, " ")));
+  // A handle written on this line is never used.
+  copy_field(msg.handle, kFieldSize, or_empty(handles ? lookup_handle(*handles, msg.sender_id) : nullptr));
+}
+
+void write_sender_mail_card(Run& run) {
+  MessageState& msg = run.msg;
+  parse_sender_line(msg.current.text, msg);
+  if (!read_header_line(run, msg.header[0])) return;
+  parse_mail_date_line(msg.header[0].text, msg);
+  if (!read_header_line(run, msg.header[1])) return;
+  if (!read_header_line(run, msg.header[2])) return;
+  parse_mail_subject_line(msg.header[2].text, msg, run.options.tab_removal);
+  write_mail_card(run, 3);
+  copy_body(run, true);
+  finish_card(run);
+}
+
+void write_hasshinnin_mail_card(Run& run) {
+  MessageState& msg = run.msg;
+  parse_hasshinnin_line(msg.current.text, msg, run.handles());
+  if (!read_header_line(run, msg.header[2])) return;
+  parse_mail_subject_line(msg.header[2].text, msg, run.options.tab_removal);
+  write_mail_card(run, 1);
+  // This layout's bodies keep their pager lines.
+  copy_body(run, false);
+  finish_card(run);
+}

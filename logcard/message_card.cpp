@@ -1,0 +1,187 @@
+#include "message_card.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "body.h"
+#include "card_writer.h"
+#include "decimal.h"
+#include "mail_card.h"
+#include "messages.h"
+#include "next_token.h"
+#include "recognizers.h"
+
+namespace {
+
+// A title is taken from the first 50 bytes of its line less the last one.
+constexpr size_t kTitleWindow = 50;
+
+void take_title(const Run& run, const char* from, char (&dest)[kTitleSize]) {
+  if (run.options.tab_removal) {
+    remove_tabs(dest, from);
+  } else {
+    copy_field(dest, kTitleSize, from);
+  }
+}
+
+// Reads the header lines after a note header and takes the message apart.
+// Returns the note kind, or 0 when a read failed.
+int read_note_headers(Run& run) {
+  MessageState& msg = run.msg;
+  LineBuffer* header = msg.header;
+  char title[kTitleSize];
+
+  if (!read_header_line(run, header[0])) return 0;
+  int note_kind = parse_note_line(header[0].text, msg.reply);
+
+  if (!read_header_line(run, header[1])) return 0;
+  extract_title(header[1].text, title);
+  take_title(run, title, msg.title);
+
+  if (note_kind == kReplyNote && !run.options.subjectless) {
+    if (!read_header_line(run, header[2])) return 0;
+    if (std::strncmp(header[2].text, "Subject", 7) == 0) {
+      extract_title(header[2].text, title);
+      take_title(run, title, msg.subject);
+      msg.no_subject = false;
+    } else {
+      msg.no_subject = true;
+      take_title(run, msg.title, msg.subject);
+    }
+  } else {
+    take_title(run, msg.title, msg.subject);
+  }
+
+  // Without a subject line the third line already is the ID/date line.
+  if (msg.no_subject) {
+    header[3] = header[2];
+  } else if (!read_header_line(run, header[3])) {
+    return 0;
+  }
+  parse_id_date_line(header[3].text, msg, run.options.mash, run.handles());
+  return note_kind;
+}
+
+void write_note_card(Run& run, bool base_note) {
+  const MessageState& msg = run.msg;
+  const LogcardOptions& o = run.options;
+  OutputStream& out = run.out;
+  open_card(out, o.card);
+  out.format(kBasKey, msg.base_note);
+  out.format(kResKey, msg.reply);
+  out.format(kJumpKey, msg.forum_code);
+  // An unlisted forum still gets its line, with an empty name.
+  if (o.forum_list) out.format(kForumNameKey, or_empty(lookup_forum(run.forum_table, msg.forum_code)));
+  out.format(kTitleKey, msg.title);
+  out.format(kSubjectKey, msg.subject);
+  out.format(kIdKey, msg.sender_id);
+  out.format(kHandleKey, msg.handle);
+  out.format("#K%s\n", msg.date);
+  print_extra_keywords(out, o.card, o.card.keyword_count);
+  out.format("#T%s [%04d]:%-40s[%04d]\n", msg.forum_code, msg.base_note, msg.subject, msg.reply);
+
+  write_line(run, msg.header[0]);
+  if (base_note && o.hyper_search) {
+    out.format(kHyperTitle, msg.title);
+    run.card_line_open = false;
+  } else {
+    write_line(run, msg.header[1]);
+  }
+  if (!base_note && !o.subjectless && !msg.no_subject) write_line(run, msg.header[2]);
+  if (!msg.no_subject) write_line(run, msg.header[3]);
+  copy_body(run, true);
+  finish_card(run);
+}
+
+}  // namespace
+
+void copy_field(char* dest, size_t size, const char* src) {
+  size_t n = strnlen(src, size - 1);
+  std::memcpy(dest, src, n);
+  dest[n] = '\0';
+}
+
+LineCopy::LineCopy(const char* line, bool drop_last) {
+  copy_field(text, sizeof text, line);
+  size_t n = std::strlen(text);
+  if (drop_last && n > 0) text[n - 1] = '\0';
+}
+
+void remove_tabs(char* dest, const char* src) {
+  for (; *src; ++src) {
+    if (*src != '\t') *dest++ = *src;
+  }
+  *dest = '\0';
+}
+
+int parse_note_line(const char* line, int16_t& reply) {
+  LineCopy copy(line, true);
+  TokenCursor cursor(copy.text);
+  next_token(cursor, " ");
+  const char* kind = next_token(cursor, " :");
+  if (kind && std::strcmp(kind, "BASENOTE") == 0) {
+    reply = 0;
+    return kBaseNote;
+  }
+  reply = to_int16(next_token(cursor, " "));
+  return kReplyNote;
+}
+
+void extract_title(const char* line, char (&title)[kTitleSize]) {
+  char window[kTitleWindow + 1];
+  copy_field(window, sizeof window, line);
+  size_t n = std::strlen(window);
+  if (n > 0) window[n - 1] = '\0';
+  const char* p = std::strchr(window, ' ');
+  if (!p) {
+    title[0] = '\0';
+    return;
+  }
+  while (*p == ' ') ++p;
+  copy_field(title, kTitleSize, p);
+}
+
+void parse_id_date_line(const char* line, MessageState& msg, bool mash, const LookupTable* handles) {
+  const char* const delims = " /()";
+  LineCopy copy(line, true);
+  TokenCursor cursor(copy.text);
+  for (int i = 0; i < 4; ++i) next_token(cursor, delims);
+  const char* t5 = next_token(cursor, delims);
+  const char* t6 = next_token(cursor, delims);
+  const char* t7 = next_token(cursor, delims);
+  const char* t8 = next_token(cursor, delims);
+  if (mash) {
+    msg.year = to_int16(t5), msg.month = to_int16(t6), msg.day = to_int16(t7);
+  } else {
+    msg.month = to_int16(t6), msg.day = to_int16(t7), msg.year = to_int16(t8);
+  }
+  std::snprintf(msg.date, sizeof msg.date, "%4d/%02d/%02d", msg.year + 1900, msg.month, msg.day);
+  next_token(cursor, delims);
+  copy_field(msg.sender_id, kFieldSize, or_empty(next_token(cursor, delims)));
+  const char* handle = next_token(cursor, delims);
+  if (!handle && handles) handle = lookup_handle(*handles, msg.sender_id);
+  copy_field(msg.handle, kFieldSize, or_empty(handle));
+}
+
+int write_message_card(Run& run) {
+  MessageState& msg = run.msg;
+  int kind = classify_header(msg.current.text, msg.base_note, msg.forum_code);
+  if (kind == kSenderMail || kind == kHasshinninMail) {
+    run.err.put('+');
+    ++msg.mail_count;
+    if (kind == kSenderMail) {
+      write_sender_mail_card(run);
+    } else {
+      write_hasshinnin_mail_card(run);
+    }
+    return kind;
+  }
+  if (kind == kNoHeader) return kind;
+  run.err.put('>');
+  ++msg.message_count;
+  // A failed read of a header line stops the run before the card is begun.
+  int note_kind = read_note_headers(run);
+  if (note_kind != 0) write_note_card(run, note_kind == kBaseNote);
+  msg.no_subject = false;
+  return kind;
+}

@@ -1,0 +1,58 @@
+#include "options.h"
+
+#include "messages.h"
+
+namespace {
+
+void report_invalid(OutputStream& err, const char* after_letter) { err.format(kInvalidOption, after_letter); }
+
+}  // namespace
+
+void parse_option(LogcardOptions& options, const char* argument, OutputStream& err) {
+  // The argument begins with "/"; a lone "/" has no letter and an empty value.
+  const char* from_letter = argument + 1;
+  char letter = *from_letter;
+  const char* value = letter == '\0' ? from_letter : from_letter + 1;
+  switch (letter) {
+    case '?':
+      print_usage(err);
+      break;
+    case 'B':
+      options.forum_list = true;
+      options.forum_list_name = value;
+      break;
+    case 'D':
+      options.tab_removal = true;
+      break;
+    case 'H':
+      options.handle_list = true;
+      options.handle_list_name = value;
+      break;
+    case 'I':
+      options.hyper_search = true;
+      break;
+    case 'K':
+      if (add_keyword(options.card, from_letter) == OptionResult::too_long) report_invalid(err, value);
+      break;
+    case 'M':
+      options.mash = true;
+      break;
+    case 'N':
+      options.subjectless = true;
+      break;
+    case 'W':
+      if (set_width(options.card, from_letter) == OptionResult::too_long) report_invalid(err, value);
+      break;
+    default:
+      report_invalid(err, value);
+      break;
+  }
+}
+
+void print_usage(OutputStream& err) {
+  const char* const lines[] = {"\n",     kBanner, kUsage1, kUsage2, kUsage3, kUsage4, kUsage5,
+                               kUsage6, kUsage7, kUsage8, kUsage9, kUsage10};
+  for (const char* line : lines) err.write(line);
+}
+
+void print_banner(OutputStream& err) { err.write(kBanner); }

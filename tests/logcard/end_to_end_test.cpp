@@ -1,0 +1,243 @@
+// Runs the built logcard on fixture logs and compares the card file, the
+// standard error bytes, the exit status and which files remain.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+using testing_support::file_exists;
+using testing_support::read_file;
+using testing_support::RunResult;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+namespace {
+
+const std::string kFixtures = std::string(FIXTURES_DIR) + "/logcard/";
+
+std::string fixture(const std::string& name) { return read_file(kFixtures + name); }
+
+RunResult logcard(const std::vector<std::string>& args, const std::string& directory = "") {
+  return testing_support::run(LOGCARD_PATH, args, directory);
+}
+
+std::string perror_line(const std::string& message, const std::string& system_text) {
+  return message + ": " + system_text + "\r\n";
+}
+
+bool is_empty_regular_file(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+}
+
+bool is_char_device(const char* path) {
+  struct stat st;
+  return ::stat(path, &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+// A log of `count` base notes, each running straight into the next header.
+std::string back_to_back_notes(int count) {
+  std::string log;
+  for (int i = 0; i < count; ++i) {
+    log += "Note 0001  93/12/05 22:10  (PCOM01)\r\n[ BASENOTE ] 0001\r\nTitle: t\r\n"
+           "Size 1 bytes Date: Sun 12/05/93 From: PXA01234\r\n";
+  }
+  return log;
+}
+
+TEST(Logcard, ConvertsFixtureLogs) {
+  const struct {
+    const char* log;
+    std::vector<std::string> options;
+    const char *card, *errors;
+  } cases[] = {
+      {"session.log", {}, "session.card", "session.stderr"},
+      {"session.log", {"/W60", "/KA", "/KB", "/I", "/D", "/?x", "/X12"}, "session-options.card",
+       "session-options.stderr"},
+      {"subjectless.log", {"/N", "/M"}, "subjectless.card", "subjectless.stderr"},
+      {"lookup.log", {"/H" + kFixtures + "handles.txt", "/B" + kFixtures + "forums.txt"}, "lookup.card",
+       "lookup.stderr"},
+      {"truncated.log", {}, "truncated.card", "truncated.stderr"},
+      {"mail-only.log", {}, "mail-only.card", "mail-only.stderr"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::string card = dir.file("out.card");
+    write_file(card, "stale contents that must go");
+    std::vector<std::string> args = {kFixtures + c.log, card};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    RunResult r = logcard(args);
+    EXPECT_EQ(r.status, 0) << c.card;
+    EXPECT_EQ(read_file(card), fixture(c.card)) << c.card;
+    EXPECT_EQ(r.errors, fixture(c.errors)) << c.card;
+    EXPECT_EQ(r.output, "");
+  }
+}
+
+TEST(Logcard, NothingToConvertLeavesNoCardFile) {
+  TempDir dir;
+  std::string card = dir.file("out.card");
+  write_file(card, "old cards");
+  RunResult r = logcard({kFixtures + "nothing.log", card});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.errors, fixture("banner.stderr"));
+  EXPECT_FALSE(file_exists(card));
+}
+
+TEST(Logcard, UsageForFewerThanTwoFiles) {
+  for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"x.card"}}) {
+    TempDir dir;
+    RunResult r = logcard(args, dir.path());
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.errors, fixture("usage.stderr"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  }
+}
+
+TEST(Logcard, ErrorRoutineCodes) {
+  enum CardAfter { absent, empty };
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("sub"));
+  const std::string log = kFixtures + "session.log", card = dir.file("card");
+  const std::string banner = fixture("banner.stderr");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string errors;
+    CardAfter after;
+  } cases[] = {
+      {{dir.file("missing.log"), card}, 1,
+       perror_line("Can't open input file", "No such file or directory"), absent},
+      // The first two arguments are files, even one that looks like an option.
+      {{"/?", card, "/D"}, 1, perror_line("Can't open input file", "No such file or directory"), absent},
+      {{log, dir.file("no/card")}, 2, perror_line("Can't open output file", "No such file or directory"),
+       absent},
+      {{log, dir.file("sub")}, 2, perror_line("Can't open output file", "Is a directory"), absent},
+      {{dir.file("sub"), card}, 3, banner + perror_line("Error processing file", "Is a directory"), empty},
+      {{log, card, "/H" + dir.file("missing.txt")}, 4,
+       perror_line("Can't open Option file", "No such file or directory"), empty},
+      {{log, card, "/H" + kFixtures + "handles.txt", "/B"}, 4,
+       perror_line("Can't open Option file", "No such file or directory"), empty},
+      {{log, card, "/H" + dir.file("sub")}, 1, perror_line("Can't open input file", "Is a directory"), empty},
+  };
+  for (const auto& c : cases) {
+    if (c.after == empty) write_file(card, "old cards");
+    RunResult r = logcard(c.args);
+    EXPECT_EQ(r.status, c.status) << c.errors;
+    EXPECT_EQ(r.errors, c.errors);
+    if (c.after == absent) {
+      EXPECT_FALSE(file_exists(card)) << c.errors;
+    } else {
+      EXPECT_TRUE(is_empty_regular_file(card)) << c.errors;
+    }
+    std::filesystem::remove(card);
+  }
+}
+
+TEST(Logcard, CardWriteFailureIsReported) {
+  const std::string no_space = perror_line("Can't write output file", "No space left on device");
+  // Noticed at the final flush.
+  RunResult small = logcard({kFixtures + "session.log", "/dev/full"});
+  EXPECT_EQ(small.status, 2);
+  EXPECT_EQ(small.errors, fixture("banner.stderr") + ">>>++>>" + no_space);
+
+  // Noticed at a block write: the run stops there.
+  TempDir dir;
+  write_file(dir.file("big.log"), back_to_back_notes(20000));
+  RunResult big = logcard({dir.file("big.log"), "/dev/full"});
+  EXPECT_EQ(big.status, 2);
+  ASSERT_GE(big.errors.size(), no_space.size());
+  EXPECT_EQ(big.errors.substr(big.errors.size() - no_space.size()), no_space);
+  EXPECT_LT(std::count(big.errors.begin(), big.errors.end(), '>'), 2000);
+  EXPECT_TRUE(is_char_device("/dev/full"));
+}
+
+TEST(Logcard, CountsBeyondSixteenBits) {
+  TempDir dir;
+  write_file(dir.file("big.log"), back_to_back_notes(40000));
+  RunResult r = logcard({dir.file("big.log"), dir.file("big.card")});
+  EXPECT_EQ(r.status, 0);
+  // "\n40000 個のメッセージを処理しました。\n"
+  const std::string summary =
+      "\r\n40000 \x8c\xc2\x82\xcc\x83\x81\x83" "b\x83Z\x81[\x83W\x82\xf0\x8f\x88\x97\x9d\x82\xb5\x82\xdc\x82\xb5"
+      "\x82\xbd\x81" "B\r\n";
+  EXPECT_EQ(r.errors, fixture("banner.stderr") + std::string(40000, '>') + summary);
+  const std::string one_card = testing_support::crlf(
+      "#S\n#K0001\x81\x97" "BAS\n#K0000\x81\x97RES\n#KPCOM01\x81\x97JUMP\n#Kt\x81\x97TITLE\n"
+      "#Kt\x81\x97SUBJECT\n#KPXA01234\x81\x97ID\n#K\x81\x97HANDLE\n#K1993/12/05\n"
+      "#TPCOM01 [0001]:t                                       [0000]\n[ BASENOTE ] 0001\nTitle: t\n"
+      "Size 1 bytes Date: Sun 12/05/93 From: PXA01234\n#E\n\n");
+  std::string card = read_file(dir.file("big.card"));
+  EXPECT_EQ(card.size(), 40000 * one_card.size());
+  EXPECT_EQ(card.substr(0, one_card.size()), one_card);
+  EXPECT_EQ(card.substr(card.size() - one_card.size()), one_card);
+}
+
+TEST(Logcard, RefusesToEmptyAnInput) {
+  TempDir dir;
+  const std::string log = dir.file("log.txt"), handles = dir.file("h.txt");
+  const std::string log_bytes = fixture("session.log"), handle_bytes = "PXA01234 Taro\r\n";
+  write_file(log, log_bytes);
+  write_file(handles, handle_bytes);
+  ::link(log.c_str(), dir.file("hard").c_str());
+  ::symlink(log.c_str(), dir.file("sym").c_str());
+  ::symlink(handles.c_str(), dir.file("hsym").c_str());
+  const std::string refused = perror_line("Can't open output file", "Invalid argument");
+  // "\n無効なオプション 1 を無視します。\n"
+  const std::string invalid_x1 =
+      "\r\n\x96\xb3\x8c\xf8\x82\xc8\x83I\x83v\x83V\x83\x87\x83\x93 1 \x82\xf0\x96\xb3\x8e\x8b\x82\xb5\x82\xdc"
+      "\x82\xb7\x81" "B\r\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string errors;
+  } cases[] = {
+      {{log, log}, refused},
+      {{log, dir.file("hard")}, refused},
+      {{dir.file("sym"), log}, refused},
+      {{log, handles, "/H" + handles}, refused},
+      {{log, dir.file("hsym"), "/X1", "/B" + handles}, invalid_x1 + refused},
+      {{log, handles, "/Hother.txt", "/H" + dir.file("hsym")}, refused},
+  };
+  for (const auto& c : cases) {
+    RunResult r = logcard(c.args);
+    EXPECT_EQ(r.status, 2) << c.args[1];
+    EXPECT_EQ(r.errors, c.errors) << c.args[1];
+    EXPECT_EQ(read_file(log), log_bytes);
+    EXPECT_EQ(read_file(handles), handle_bytes);
+  }
+
+  // A card file the run itself created is not left behind.
+  const std::string fresh = dir.file("new.txt");
+  RunResult r = logcard({log, fresh, "/H" + fresh});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.errors, refused);
+  EXPECT_FALSE(file_exists(fresh));
+}
+
+TEST(Logcard, RemovesOnlyARegularCardFile) {
+  RunResult null_run = logcard({kFixtures + "nothing.log", "/dev/null"});
+  EXPECT_EQ(null_run.status, 0);
+  EXPECT_TRUE(is_char_device("/dev/null"));
+
+  // The link goes; its target stays, emptied.
+  TempDir dir;
+  write_file(dir.file("target"), "old cards");
+  ::symlink(dir.file("target").c_str(), dir.file("link").c_str());
+  RunResult link_run = logcard({kFixtures + "nothing.log", dir.file("link")});
+  EXPECT_EQ(link_run.status, 0);
+  EXPECT_FALSE(file_exists(dir.file("link")));
+  EXPECT_TRUE(is_empty_regular_file(dir.file("target")));
+
+  RunResult converted = logcard({kFixtures + "session.log", "/dev/null"});
+  EXPECT_EQ(converted.status, 0);
+  EXPECT_EQ(converted.errors, fixture("session.stderr"));
+  EXPECT_TRUE(is_char_device("/dev/null"));
+}
+
+}  // namespace

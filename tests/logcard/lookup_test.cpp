@@ -1,0 +1,123 @@
+#include "lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "test_support.h"
+
+using testing_support::TempDir;
+
+namespace {
+
+TEST(ParseLookupLine, KeysAndValues) {
+  const struct {
+    const char *line, *key, *value;
+  } cases[] = {
+      {"A001 Blue Sky\n", "A001", "Blue Sky"},
+      {"A001\tBlue\n", "A001\tBlue", ""},  // only the space separates
+      {"A001   Blue  \n", "A001", "Blue  "},
+      {"A001\x81@Blue x\n", "A001\x81@Blue", "x"},  // a full-width space is no separator
+      {"  A B\n", "  A", "A B"},  // leading spaces stay in the key
+      {"A001 last", "A001", "last"},  // no newline: nothing is lost
+      {"A001 x\r", "A001", "x\r"},
+      {"\n", "", ""},
+      {"   \n", "   ", ""},
+  };
+  for (const auto& c : cases) {
+    LookupEntry e = parse_lookup_line(c.line);
+    EXPECT_STREQ(e.key, c.key) << c.line;
+    EXPECT_STREQ(e.value, c.value) << c.line;
+  }
+}
+
+TEST(ParseLookupLine, LongFieldsAreCutAtCharacterBoundaries) {
+  std::string wide;  // 40 double-byte characters, lead bytes of both ranges
+  for (int i = 0; i < 20; ++i) wide += "\x82\xa0\xe0\x40";
+  const struct {
+    std::string field, cut;
+  } cases[] = {
+      {std::string(100, 'k'), std::string(79, 'k')},
+      {"k" + wide, "k" + wide.substr(0, 78)},    // the pair fits byte 79 exactly
+      {"kk" + wide, "kk" + wide.substr(0, 76)},  // a pair reaching byte 80 goes whole
+      {std::string(78, 'k') + "\x82", std::string(78, 'k') + "\x82"},  // a lone lead byte at the end
+  };
+  for (const auto& c : cases) {
+    LookupEntry e = parse_lookup_line((c.field + " " + c.field + "\n").c_str());
+    EXPECT_EQ(std::string(e.key), c.cut);
+    EXPECT_EQ(std::string(e.value), c.cut);
+  }
+}
+
+LookupTable load(const std::string& bytes, LoadResult* result = nullptr) {
+  TempDir dir;
+  testing_support::write_file(dir.file("list"), bytes);
+  LookupTable t;
+  LoadResult r = load_lookup_file(dir.file("list").c_str(), t);
+  EXPECT_EQ(r.status, LoadStatus::loaded);
+  if (result) *result = r;
+  return t;
+}
+
+const char* value(const LookupTable& t, const char* key) {
+  const char* v = lookup_handle(t, key);
+  return v ? v : "(none)";
+}
+
+TEST(LookupTable, LoadSortAndFind) {
+  LookupTable t = load(
+      "abc small\r\nABC capital\r\nPXC00777 Sakura\r\n\x82\xa0 wide\r\nB2 x\r\n\r\n"
+      "PXC00777 Hanako\r\nZZ end");
+  ASSERT_EQ(t.count, 8);
+  EXPECT_STREQ(t.entries.front().key, "");
+  EXPECT_STREQ(t.entries.back().key, "\x82\xa0");  // bytes compare unsigned
+  for (int i = 1; i < t.count; ++i) EXPECT_LE(compare_keys(t.entries[i - 1], t.entries[i]), 0);
+  EXPECT_STREQ(value(t, "ABC"), "capital");
+  EXPECT_STREQ(value(t, "abc"), "small");
+  EXPECT_STREQ(value(t, "PXC00777"), "Hanako");  // the line that stood last wins
+  EXPECT_STREQ(value(t, "ZZ"), "end");
+  EXPECT_STREQ(value(t, ""), "");  // the empty line made an entry
+  EXPECT_STREQ(value(t, "\x82\xa0"), "wide");
+  EXPECT_STREQ(value(t, "PXC"), "(none)");  // a beginning of a key is no key
+  EXPECT_STREQ(value(t, "PXC007770"), "(none)");
+  EXPECT_STREQ(lookup_forum(t, "B2"), "x");
+}
+
+TEST(LookupTable, EmptyLongLinesAndUnloaded) {
+  LookupTable empty = load("");
+  EXPECT_EQ(empty.count, 0);
+  EXPECT_EQ(find_entry(empty, ""), -1);
+
+  // A line over 255 bytes comes in pieces, each an entry of its own.
+  LookupTable pieces = load(std::string(300, 'k') + "\r\n");
+  ASSERT_EQ(pieces.count, 2);
+  EXPECT_EQ(std::string(pieces.entries[0].key), std::string(45, 'k'));
+  EXPECT_EQ(std::string(pieces.entries[1].key), std::string(79, 'k'));
+
+  // Equal keys, many of them: always the last one in file order.
+  std::string many;
+  for (int i = 0; i < 1000; ++i) many += "K" + std::to_string(i % 7) + " v" + std::to_string(i) + "\n";
+  LookupTable dup = load(many);
+  EXPECT_EQ(dup.count, 1000);
+  EXPECT_STREQ(value(dup, "K0"), "v994");
+  EXPECT_STREQ(value(dup, "K5"), "v999");
+
+  LookupTable unloaded;
+  unloaded.count = -1;
+  EXPECT_EQ(find_entry(unloaded, "K0"), -1);
+}
+
+TEST(LookupTable, OpenAndReadFailures) {
+  TempDir dir;
+  LookupTable t;
+  LoadResult missing = load_lookup_file(dir.file("missing").c_str(), t);
+  EXPECT_EQ(missing.status, LoadStatus::cannot_open);
+  EXPECT_EQ(missing.error, ENOENT);
+  EXPECT_EQ(load_lookup_file("", t).status, LoadStatus::cannot_open);
+  LoadResult directory = load_lookup_file(dir.path().c_str(), t);
+  EXPECT_EQ(directory.status, LoadStatus::read_failed);
+  EXPECT_EQ(directory.error, EISDIR);
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+#include "recognizers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "line.h"
+
+namespace {
+
+struct HeaderCase {
+  std::string line;
+  int kind;
+  int base_note;      // -7: left unchanged
+  std::string code;   // "old": left unchanged
+};
+
+TEST(ClassifyHeader, KindsNumbersAndForumCodes) {
+  const std::string long_code = "(" + std::string(100, 'A') + ")\n";
+  const HeaderCase cases[] = {
+      {"Note 0123  93/12/05 22:10  (SIG01)\n", 3, 123, "SIG01"},
+      {"\x1b[m\x1b[;H\x1b[2JNote 0012 (PCOM01)\n", 1, 12, "PCOM01"},
+      {"\x1b[;H\x1b[2JNote 0012 (PCOM01)\n", 2, 12, "PCOM01"},
+      {"\x1b[;H\x1b[2JNote\n", 2, 0, ""},    // nothing after Note
+      {"Note \n", 3, 0, ""},                 // the line end alone is the last word
+      {"Note 0005 (SIG01) \n", 3, 5, ""},    // a space before the line end
+      {"Note 0005 (SIG01\n", 3, 5, "SIG01\n"},
+      {"Note 0005\n", 3, 5, "005\n"},        // the number is the last word too
+      {"Note 0005 ))AB)C\n", 3, 5, ")AB"},   // leading ")" stay, the next one cuts
+      {"Note 70000 (X)\n", 3, 4464, "X"},    // 16-bit wrapping
+      {"Note 0001 " + long_code, 3, 1, std::string(78, 'A')},  // 79 bytes copied in
+      {"Note\n", 0, -7, "old"},
+      {"note 0001 (X)\n", 0, -7, "old"},
+      {"Sender : PXA01234 (Taro)\n", 4, -7, "old"},
+      {"\x94\xad\x90M\x90l : PXA01234\n", 5, -7, "old"},
+      {"Sende", 0, -7, "old"},
+      {"", 0, -7, "old"},
+  };
+  for (const auto& c : cases) {
+    int16_t base = -7;
+    char code[kFieldSize] = "old";
+    EXPECT_EQ(classify_header(c.line.c_str(), base, code), c.kind) << c.line;
+    EXPECT_EQ(base, c.base_note) << c.line;
+    EXPECT_EQ(std::string(code), c.code) << c.line;
+  }
+}
+
+struct EndCase {
+  std::string line;
+  int result;
+  bool pending = false;
+};
+
+void expect_end(const EndCase& c, const LookupTable* forums) {
+  char buf[kLineMax + 2];
+  std::strcpy(buf, c.line.c_str());
+  bool pending = false;
+  EXPECT_EQ(is_message_end(buf, forums, pending), c.result) << c.line;
+  EXPECT_EQ(pending, c.pending) << c.line;
+  std::string after = c.line;
+  if (!after.empty() && after[0] == '#') after[0] = ':';
+  EXPECT_EQ(std::string(buf), after) << c.line;
+}
+
+const std::string kPrompt1 = "<r>eply <d>elete <q>uit <i>ndex <CR>next <?>help";
+const std::string kPrompt2 = "<s>ave <r>eply <d>elete <q>uit <i>ndex <CR>next <?>help";
+const std::string kPrompt3 = "<s>ave <d>elete <r>eply <q>uit <i>ndex <CR>next <?>help";
+
+TEST(IsMessageEnd, WithoutForumList) {
+  const EndCase cases[] = {
+      {"#heading\n", 0},  // body text, with ":" in place of "#"
+      {"#\n", 0},
+      {"<PCOM01>\n", 1},
+      {"<quoted> text\n", 0},
+      {"<PCOM01>", 0},  // no line end: the byte before the last is not ">"
+      {"<\n", 0},
+      {"<", 0},
+      {"\x1b[m\n", 1},
+      {"\x1b[m \n", 0},
+      {"\x1b[mX\n", 0},
+      {"\x1b[m", 0},
+      {"OPEN>", 1},
+      {"OPEN>read pcom01\n", 1},
+      {"OPEN\n", 0},
+      {"-- SCAN COMPLETED --\n", 1},
+      {"-- SCAN COMPLETED --", 1},
+      {"-- SCAN COMPLETED -\n", 0},
+      {"new -n\n", 1},
+      {"Number : 12\n", 1},
+      {"Number: 12\n", 0},
+      {"Note 0012 (PCOM01)\n", 1, true},
+      {"Note\n", 0},
+      {"\x1b[;H\x1b[2JNote 0012 (PCOM01)\n", 0},  // only "Note " ends a body
+      {"\x1b[m\x1b[;H\x1b[2JNote 0012 (PCOM01)\n", 0},
+      {"[R D Q I <CR> ?]\n", 1},
+      {"[r d q i <CR> ?] r\n", 1},
+      {"[R D Q I <CR>]\n", 0},
+      {kPrompt1 + "\n", 1},
+      {kPrompt2 + "\n", 1},
+      {kPrompt3 + "\n", 1},
+      {kPrompt1 + " \n", 0},
+      {kPrompt2, 0},
+      {"\x8e\xf3\x90M\x82\xb5\x82\xdc\x82\xb7\x82\xa9 (Y/N)?\n", 1},  // 受信しますか
+      {"\x8e\xf3\x90M\x82\xb5\x82\xdc\x82\xb7\n", 0},
+      {"ordinary text\n", 0},
+      {"\n", 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) expect_end(c, nullptr);
+}
+
+TEST(IsMessageEnd, WithForumList) {
+  LookupTable forums;
+  for (const char* key : {"ABCDEFGHIJKLMNOPQRST", "PCOM01", "SIG02"}) {
+    LookupEntry e;
+    std::strcpy(e.key, key);
+    forums.entries.push_back(e);
+  }
+  forums.count = 3;
+  const EndCase cases[] = {
+      {"<PCOM01> next?\n", 1},          // a listed code, whatever follows ">"
+      {"<SIG02>\n", 1},
+      {"<quoted>\n", 0},                // not listed: step 3 is not made
+      {"<PCOM01\n", 0},                 // the line end belongs to the key
+      {"<ABCDEFGHIJKLMNOPQRSTUV>\n", 1},  // only the first 20 bytes count
+      {"<ABCDEFGHIJKLMNOPQRS>\n", 0},
+      {kPrompt1 + "\n", 1},             // later steps still end the body
+      {"#<PCOM01>\n", 0},
+      {"OPEN>", 1},
+      {"Note 0001 (X)\n", 1, true},
+  };
+  for (const auto& c : cases) expect_end(c, &forums);
+
+  LookupTable unloaded;  // a load that ran out of memory
+  unloaded.count = -1;
+  expect_end({"<PCOM01>\n", 0}, &unloaded);
+}
+
+TEST(IsPagerLine, Percentages) {
+  const std::pair<const char*, int> cases[] = {
+      {"-more(42%)-\n", 1}, {"-more(5%)-\n", 1},   {"-more(42%)-", 1},  {"-more(100%)-\n", 0},
+      {"-more(42%)\n", 0},  {"-more(\n", 0},       {"-more(", 0},       {"x-more(42%)-\n", 0},
+      {"-MORE(42%)-\n", 0}, {"-more(4%%)-\n", 1},  {"", 0},
+  };
+  for (const auto& [line, result] : cases) EXPECT_EQ(is_pager_line(line), result) << line;
+}
+
+// What an earlier, longer line left in the buffer behind the terminator is
+// never looked at.
+TEST(IsPagerLine, IgnoresBytesPastTheText) {
+  LineBuffer two;
+  std::strcpy(two.text, "-more(42%)-\n");
+  two.text[6] = '\n';
+  two.text[7] = '\0';  // "-more(\n", with "%)-" still at bytes 8 to 10
+  EXPECT_EQ(is_pager_line(two.text), 0);
+
+  LineBuffer one;
+  std::strcpy(one.text, "-more(5%)-\n");
+  one.text[6] = '\0';  // "-more(", with "%)-" still at bytes 7 to 9
+  EXPECT_EQ(is_pager_line(one.text), 0);
+}
+
+}  // namespace
