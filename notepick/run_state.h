@@ -27,6 +27,7 @@ struct NoteRecord {
   uint16_t body_length = 0;  // bytes of body after the length line
   char forum_code[kForumCodeMax + 1] = {};
 };
+static_assert(sizeof(NoteRecord) <= 104, "a note record stays small");
 
 // The scan's working fields: the note being recognised and where the line now
 // being read began.

@@ -22,7 +22,7 @@ std::string temp_name(const std::string& directory, int number);
 enum class TempResult {
   created,
   no_name,        // every name is taken
-  cannot_create,  // the name in file.path() could not be created
+  cannot_create,  // the name could not be created for another reason
 };
 
 // Creates the first temporary name that does not exist yet in `directory`.
