@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "sysio.h"
 
 int open_for_reading(const char* path) { return sys::open(path, O_RDONLY); }
@@ -20,6 +22,26 @@ bool same_regular_file(int fd1, int fd2) {
   struct stat a, b;
   if (sys::fstat(fd1, &a) != 0 || sys::fstat(fd2, &b) != 0) return false;
   return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+namespace {
+int compare_stats(const struct stat& a, const struct stat& b) {
+  bool same = S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  return same ? EINVAL : 0;
+}
+}  // namespace
+
+int check_not_same_file(int fd, int other_fd) {
+  struct stat a, b;
+  if (sys::fstat(fd, &a) != 0 || sys::fstat(other_fd, &b) != 0) return errno;
+  return compare_stats(a, b);
+}
+
+int check_not_same_file(int fd, const char* other_path) {
+  struct stat a, b;
+  if (sys::stat(other_path, &b) != 0) return errno == ENOENT ? 0 : errno;
+  if (sys::fstat(fd, &a) != 0) return errno;
+  return compare_stats(a, b);
 }
 
 bool is_regular_file(const char* path) {

@@ -16,6 +16,13 @@ int empty_file(int fd);
 // True when both descriptors name the same regular file.
 bool same_regular_file(int fd1, int fd2);
 
+// Before a file is emptied: 0 when it is not the other file, EINVAL when both
+// name the same regular file, or the errno of a failed fstat or stat, since
+// then it cannot be told and the file must be left as it is. A path that
+// names nothing is no file at all.
+int check_not_same_file(int fd, int other_fd);
+int check_not_same_file(int fd, const char* other_path);
+
 // True when the path, links followed, names a regular file.
 bool is_regular_file(const char* path);
 

@@ -10,10 +10,22 @@ constexpr char kCtrlZ = 0x1A;
 // Room for one block, the piece of a line carried over from the last one and
 // the one byte a held-back CR may need in front of a block.
 constexpr size_t kCapacity = InputStream::kBlockSize + kLineMax + 1;
+
+// The stream owns its descriptor from the start: when no buffer can be had,
+// the descriptor is closed before the failure goes on.
+std::unique_ptr<char[]> new_buffer(int fd) {
+  try {
+    sys::check_allocation();
+    return std::unique_ptr<char[]>(new char[kCapacity]);
+  } catch (...) {
+    if (fd >= 0) sys::close(fd);
+    throw;
+  }
+}
 }  // namespace
 
 InputStream::InputStream(int fd, StreamMode mode)
-    : fd_(fd), mode_(mode), buffer_(new char[kCapacity]) {}
+    : fd_(fd), mode_(mode), buffer_(new_buffer(fd)) {}
 
 InputStream::~InputStream() { close(); }
 

@@ -8,9 +8,22 @@
 
 #include "sysio.h"
 
+namespace {
+// An owned descriptor is closed when no buffer can be had for it.
+std::unique_ptr<char[]> new_buffer(size_t capacity, int fd, bool owned) {
+  try {
+    sys::check_allocation();
+    return std::unique_ptr<char[]>(new char[capacity]);
+  } catch (...) {
+    if (owned && fd >= 0) sys::close(fd);
+    throw;
+  }
+}
+}  // namespace
+
 OutputStream::OutputStream(int fd, StreamMode mode, size_t capacity, bool owned)
     : fd_(fd), mode_(mode), owned_(owned), capacity_(capacity < 16 ? 16 : capacity),
-      buffer_(new char[capacity_]) {}
+      buffer_(new_buffer(capacity_, fd, owned)) {}
 
 OutputStream::~OutputStream() { close(); }
 

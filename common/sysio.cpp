@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <new>
 
 namespace sys {
@@ -17,37 +18,108 @@ struct Fault {
   int error = 0;
   bool fired = false;
 };
-Fault armed;
 
-// Counts one call of `kind`; true (with errno set) when it is the one to fail.
-bool injected(Call kind) {
+// The test side of the layer. A normal run never engages it, so each call
+// costs one test of `engaged`.
+struct Layer {
+  bool engaged = false;  // a fault armed or a trace on
+  Fault armed;
+  int exempt_fd = -1;
+  bool tracing = false;
+  std::vector<TracedCall> trace;
+  std::map<int, std::string> fd_files;  // descriptors opened while tracing
+  std::map<DIR*, std::string> dir_files;
+};
+Layer layer;
+
+void update_engaged() { layer.engaged = layer.armed.remaining != 0 || layer.tracing; }
+
+// Counts one call of `kind` on `file`; true (with errno set) when it is the
+// one to fail.
+bool engaged_call(Call kind, const std::string& file) {
+  if (layer.tracing) layer.trace.push_back({kind, file});
+  Fault& armed = layer.armed;
   if (armed.remaining == 0 || armed.kind != kind) return false;
   if (--armed.remaining != 0) return false;
   armed.fired = true;
   errno = armed.error;
+  update_engaged();
   return true;
+}
+
+bool injected(Call kind, const char* path = "") {
+  if (!layer.engaged) [[likely]] return false;
+  return engaged_call(kind, path);
+}
+
+bool injected_fd(Call kind, int fd) {
+  if (!layer.engaged) [[likely]] return false;
+  if (fd >= 0 && fd == layer.exempt_fd) return false;
+  auto known = layer.fd_files.find(fd);
+  return engaged_call(kind, known == layer.fd_files.end() ? std::string() : known->second);
+}
+
+bool injected_dir(Call kind, DIR* dir) {
+  if (!layer.engaged) [[likely]] return false;
+  auto known = layer.dir_files.find(dir);
+  return engaged_call(kind, known == layer.dir_files.end() ? std::string() : known->second);
+}
+
+void remember_fd(int fd, const char* path) {
+  if (layer.tracing && fd >= 0) layer.fd_files[fd] = path;
+}
+
+void forget_fd(int fd) {
+  if (layer.tracing) layer.fd_files.erase(fd);
 }
 
 }  // namespace
 
-void inject_fault(Call kind, unsigned long nth, int error) { armed = Fault{kind, nth, error, false}; }
-void clear_fault() { armed = Fault{}; }
-bool fault_fired() { return armed.fired; }
+void inject_fault(Call kind, unsigned long nth, int error) {
+  layer.armed = Fault{kind, nth, error, false};
+  update_engaged();
+}
+
+void clear_fault() {
+  layer.armed = Fault{};
+  update_engaged();
+}
+
+bool fault_fired() { return layer.armed.fired; }
+
+void exempt_descriptor(int fd) { layer.exempt_fd = fd; }
+
+void start_trace() {
+  layer.trace.clear();
+  layer.fd_files.clear();
+  layer.dir_files.clear();
+  layer.tracing = true;
+  update_engaged();
+}
+
+std::vector<TracedCall> stop_trace() {
+  layer.tracing = false;
+  update_engaged();
+  layer.fd_files.clear();
+  layer.dir_files.clear();
+  return std::move(layer.trace);
+}
 
 void check_allocation() {
   if (injected(Call::allocation)) throw std::bad_alloc();
 }
 
 int open(const char* path, int flags, mode_t mode) {
-  if (injected(Call::open)) return -1;
+  if (injected(Call::open, path)) return -1;
   int fd;
   do fd = ::open(path, flags | O_CLOEXEC, mode);
   while (fd < 0 && errno == EINTR);
+  remember_fd(fd, path);
   return fd;
 }
 
 ssize_t read(int fd, void* buf, size_t count) {
-  if (injected(Call::read)) return -1;
+  if (injected_fd(Call::read, fd)) return -1;
   ssize_t n;
   do n = ::read(fd, buf, count);
   while (n < 0 && errno == EINTR);
@@ -55,7 +127,7 @@ ssize_t read(int fd, void* buf, size_t count) {
 }
 
 ssize_t write(int fd, const void* buf, size_t count) {
-  if (injected(Call::write)) return -1;
+  if (injected_fd(Call::write, fd)) return -1;
   ssize_t n;
   do n = ::write(fd, buf, count);
   while (n < 0 && errno == EINTR);
@@ -63,24 +135,23 @@ ssize_t write(int fd, const void* buf, size_t count) {
 }
 
 off_t lseek(int fd, off_t offset, int whence) {
-  if (injected(Call::lseek)) return -1;
+  if (injected_fd(Call::lseek, fd)) return -1;
   return ::lseek(fd, offset, whence);
 }
 
 // close is not retried: after EINTR the descriptor is already gone on Linux.
 int close(int fd) {
-  if (injected(Call::close)) {
-    ::close(fd);  // a failed close still releases the descriptor
-    return -1;
-  }
-  return ::close(fd);
+  bool fail = injected_fd(Call::close, fd);
+  forget_fd(fd);
+  int r = ::close(fd);  // a failed close still releases the descriptor
+  return fail ? -1 : r;
 }
 
-int fstat(int fd, struct stat* st) { return injected(Call::fstat) ? -1 : ::fstat(fd, st); }
-int stat(const char* path, struct stat* st) { return injected(Call::stat) ? -1 : ::stat(path, st); }
+int fstat(int fd, struct stat* st) { return injected_fd(Call::fstat, fd) ? -1 : ::fstat(fd, st); }
+int stat(const char* path, struct stat* st) { return injected(Call::stat, path) ? -1 : ::stat(path, st); }
 
 int ftruncate(int fd, off_t length) {
-  if (injected(Call::ftruncate)) return -1;
+  if (injected_fd(Call::ftruncate, fd)) return -1;
   int r;
   do r = ::ftruncate(fd, length);
   while (r < 0 && errno == EINTR);
@@ -88,7 +159,7 @@ int ftruncate(int fd, off_t length) {
 }
 
 int fsync(int fd) {
-  if (injected(Call::fsync)) return -1;
+  if (injected_fd(Call::fsync, fd)) return -1;
   int r;
   do r = ::fsync(fd);
   while (r < 0 && errno == EINTR);
@@ -96,33 +167,38 @@ int fsync(int fd) {
 }
 
 int rename(const char* from, const char* to) {
-  return injected(Call::rename) ? -1 : ::rename(from, to);
+  return injected(Call::rename, from) ? -1 : ::rename(from, to);
 }
-int unlink(const char* path) { return injected(Call::unlink) ? -1 : ::unlink(path); }
+int unlink(const char* path) { return injected(Call::unlink, path) ? -1 : ::unlink(path); }
 
 int lstat(const char* path, struct stat* st) {
-  return injected(Call::lstat) ? -1 : ::lstat(path, st);
+  return injected(Call::lstat, path) ? -1 : ::lstat(path, st);
 }
 
-int fchmod(int fd, mode_t mode) { return injected(Call::fchmod) ? -1 : ::fchmod(fd, mode); }
+int fchmod(int fd, mode_t mode) { return injected_fd(Call::fchmod, fd) ? -1 : ::fchmod(fd, mode); }
 
 int fchown(int fd, uid_t owner, gid_t group) {
-  return injected(Call::fchown) ? -1 : ::fchown(fd, owner, group);
+  return injected_fd(Call::fchown, fd) ? -1 : ::fchown(fd, owner, group);
 }
 
 ssize_t readlink(const char* path, char* buf, size_t size) {
-  return injected(Call::readlink) ? -1 : ::readlink(path, buf, size);
+  return injected(Call::readlink, path) ? -1 : ::readlink(path, buf, size);
 }
 
-DIR* opendir(const char* path) { return injected(Call::opendir) ? nullptr : ::opendir(path); }
-struct dirent* readdir(DIR* dir) { return injected(Call::readdir) ? nullptr : ::readdir(dir); }
+DIR* opendir(const char* path) {
+  if (injected(Call::opendir, path)) return nullptr;
+  DIR* dir = ::opendir(path);
+  if (layer.tracing && dir) layer.dir_files[dir] = path;
+  return dir;
+}
+
+struct dirent* readdir(DIR* dir) { return injected_dir(Call::readdir, dir) ? nullptr : ::readdir(dir); }
 
 int closedir(DIR* dir) {
-  if (injected(Call::closedir)) {
-    ::closedir(dir);  // the stream is released even when the call reports failure
-    return -1;
-  }
-  return ::closedir(dir);
+  bool fail = injected_dir(Call::closedir, dir);
+  if (layer.tracing) layer.dir_files.erase(dir);
+  int r = ::closedir(dir);  // the stream is released even when the call reports failure
+  return fail ? -1 : r;
 }
 
 int sigaction(int sig, const struct sigaction* action, struct sigaction* old) {

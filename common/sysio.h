@@ -9,6 +9,8 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace sys {
 
@@ -52,5 +54,20 @@ void inject_fault(Call kind, unsigned long nth, int error);
 void clear_fault();
 // True once the armed fault has made a call fail.
 bool fault_fired();
+
+// Calls on this descriptor are neither counted nor failed (a test's own error
+// stream, whose writes are no calls of the tool); -1 exempts none.
+void exempt_descriptor(int fd);
+
+// Tracing, so that a test can walk a fault over every call a run makes: while
+// a trace is on, each call is recorded with its kind and the file it concerns
+// (the path it names, or the path its descriptor was opened with; "" for an
+// allocation or a descriptor opened outside the layer).
+struct TracedCall {
+  Call kind;
+  std::string file;
+};
+void start_trace();
+std::vector<TracedCall> stop_trace();
 
 }  // namespace sys

@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include <cerrno>
+#include <new>
 
 #include "files.h"
 #include "forum_run.h"
@@ -35,17 +36,14 @@ int write_failure(OutputStream& err, int errnum) {
 }
 
 // Opens the card file without emptying it, so that a card file that is the
-// log itself, under any name, is refused before a byte of it is lost.
+// log itself, under any name, is refused before a byte of it is lost (and so
+// is one that cannot be told apart from the log).
 // Returns the descriptor, or -1 with errno set.
 int open_card_file(const char* path, int log_fd) {
   int fd = open_for_writing(path);
   if (fd < 0) return -1;
-  int error = 0;
-  if (same_regular_file(fd, log_fd)) {
-    error = EINVAL;
-  } else if (empty_file(fd) != 0) {
-    error = errno;
-  }
+  int error = check_not_same_file(fd, log_fd);
+  if (error == 0 && empty_file(fd) != 0) error = errno;
   if (error == 0) return fd;
   sys::close(fd);
   errno = error;
@@ -94,7 +92,13 @@ int run_steps(std::span<const char* const> args, OutputStream& err) {
 }  // namespace
 
 int run_forumcard(std::span<const char* const> args, OutputStream& err) {
-  int status = run_steps(args, err);
+  int status;
+  try {
+    status = run_steps(args, err);
+  } catch (const std::bad_alloc&) {
+    // A stream without a buffer; the files are closed as the run unwound.
+    status = fatal_error(err, kReadStatus, ENOMEM);
+  }
   err.flush();
   return status;
 }

@@ -1,6 +1,9 @@
 #include "converter.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
+#include <new>
 
 #include "files.h"
 #include "input_stream.h"
@@ -32,25 +35,27 @@ int write_failure(OutputStream& err, int errnum) {
   return kWriteFailed;
 }
 
-bool exists(const char* path) {
-  struct stat st;
-  return sys::stat(path, &st) == 0;
-}
-
-// True when `path`, links followed, is the same regular file as `fd`. A file
-// that does not exist is no file at all.
-bool names_same_file(const char* path, int fd) {
-  struct stat by_name, by_fd;
-  if (sys::stat(path, &by_name) != 0 || sys::fstat(fd, &by_fd) != 0) return false;
-  return S_ISREG(by_name.st_mode) && S_ISREG(by_fd.st_mode) && by_name.st_dev == by_fd.st_dev &&
-         by_name.st_ino == by_fd.st_ino;
+// Opens the card file for writing without emptying it; `created` tells
+// whether this run made it, and so may remove it again.
+int open_card_file(const char* path, bool& created) {
+  int fd = sys::open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+  created = fd >= 0;
+  if (fd >= 0 || errno != EEXIST) return fd;
+  return open_for_writing(path);
 }
 
 // Emptying the card file would destroy the log or a lookup list it names.
-bool card_is_an_input(int log_fd, int card_fd, const LogcardOptions& o) {
-  return same_regular_file(log_fd, card_fd) ||
-         (o.handle_list && names_same_file(o.handle_list_name.c_str(), card_fd)) ||
-         (o.forum_list && names_same_file(o.forum_list_name.c_str(), card_fd));
+// Returns 0, EINVAL when it is one of them, or the errno of a check that
+// failed: then it cannot be told, and the card file is left alone.
+int check_card_is_no_input(int log_fd, int card_fd, const LogcardOptions& o) {
+  if (int e = check_not_same_file(card_fd, log_fd)) return e;
+  if (o.handle_list) {
+    if (int e = check_not_same_file(card_fd, o.handle_list_name.c_str())) return e;
+  }
+  if (o.forum_list) {
+    if (int e = check_not_same_file(card_fd, o.forum_list_name.c_str())) return e;
+  }
+  return 0;
 }
 
 // Returns 0, or the error routine's code for a list that could not be read.
@@ -100,8 +105,8 @@ int run_with_files(int argc, const char* const argv[], OutputStream& err) {
 
   // The card file is created now but emptied only once it is known not to
   // be one of the inputs.
-  bool card_existed = exists(card_name);
-  int card_fd = open_for_writing(card_name);
+  bool card_created = false;
+  int card_fd = open_card_file(card_name, card_created);
   if (card_fd < 0) return fatal_error(err, kOutputOpen, errno);
   OutputStream out(card_fd, StreamMode::text);
 
@@ -112,10 +117,10 @@ int run_with_files(int argc, const char* const argv[], OutputStream& err) {
     if (argv[i][0] == '/') parse_option(run.options, argv[i], err);
   }
 
-  if (card_is_an_input(log_fd, card_fd, run.options)) {
+  if (int e = check_card_is_no_input(log_fd, card_fd, run.options)) {
     out.close();
-    if (!card_existed) remove_file(card_name);  // it is ours and empty
-    return fatal_error(err, kOutputOpen, EINVAL);
+    if (card_created) remove_file(card_name);  // it is ours and empty
+    return fatal_error(err, kOutputOpen, e);
   }
   if (empty_file(card_fd) != 0) return fatal_error(err, kOutputOpen, errno);
 
@@ -149,7 +154,13 @@ Stop convert_log(Run& run) {
 }
 
 int run_logcard(int argc, const char* const argv[], OutputStream& err) {
-  int status = run_with_files(argc, argv, err);
+  int status;
+  try {
+    status = run_with_files(argc, argv, err);
+  } catch (const std::bad_alloc&) {
+    // A stream without a buffer; the files are closed as the run unwound.
+    status = fatal_error(err, kProcessing, ENOMEM);
+  }
   err.flush();
   return status;
 }

@@ -7,6 +7,7 @@
 
 #include "files.h"
 #include "input_stream.h"
+#include "sysio.h"
 
 namespace {
 
@@ -57,11 +58,14 @@ LoadResult load_lookup_file(const char* path, LookupTable& table) {
   table = LookupTable{};
   int fd = open_for_reading(path);
   if (fd < 0) return {LoadStatus::cannot_open, errno};
-  InputStream in(fd, StreamMode::text);
   std::vector<LookupEntry> entries;
   LineBuffer line;
   try {
-    while (in.read_line(line)) entries.push_back(parse_lookup_line(line.text));
+    InputStream in(fd, StreamMode::text);  // its buffer is memory of the table's load too
+    while (in.read_line(line)) {
+      sys::check_allocation();
+      entries.push_back(parse_lookup_line(line.text));
+    }
     if (in.failed()) return {LoadStatus::read_failed, in.error()};
     std::stable_sort(entries.begin(), entries.end(),
                      [](const LookupEntry& a, const LookupEntry& b) { return compare_keys(a, b) < 0; });

@@ -15,12 +15,15 @@
 #include <thread>
 #include <vector>
 
+#include "fault_walk.h"
+#include "messages.h"
 #include "note_logs.h"
 #include "run.h"
 #include "sysio.h"
 #include "test_support.h"
 #include "workspace.h"
 
+using namespace notepick;
 using notepick_test::fixture;
 using notepick_test::note_text;
 using notepick_test::Workspace;
@@ -29,30 +32,19 @@ using Names = std::vector<std::string>;
 namespace {
 
 // Runs notepick in this process with TMP set to the workspace's temporary
-// directory; returns the exit status and the error stream's bytes.
-struct InProcessRun {
-  int status;
-  std::string errors;
-};
-
-InProcessRun run_here(const Workspace& ws, const Names& args) {
-  testing_support::TempDir capture;
-  std::string err_path = capture.file("errors");
-  int fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+// directory; returns the exit status and the error stream's bytes. `arm`
+// runs right before the run, once the error stream stands.
+fault_walk::Outcome run_here(const Workspace& ws, const Names& args, const std::function<void()>& arm = [] {}) {
   const char* outer = std::getenv("TMP");
   std::string old_tmp = outer ? outer : "";
   ::setenv("TMP", ws.tmp.path().c_str(), 1);
-  int status;
-  {
-    OutputStream err(fd, StreamMode::text);
-    status = notepick::run_notepick(args, err);
-  }
+  auto outcome = fault_walk::run_captured([&](OutputStream& err) { return notepick::run_notepick(args, err); }, arm);
   if (outer) {
     ::setenv("TMP", old_tmp.c_str(), 1);
   } else {
     ::unsetenv("TMP");
   }
-  return {status, testing_support::read_file(err_path)};
+  return outcome;
 }
 
 const std::string kOldNote = note_text(1, "OLD", 1, "kept from an earlier run\r\n");
@@ -81,57 +73,99 @@ struct OutputAmongLogs {
   std::string new_bytes() const { return kOldNote + fixture("BASE.TXT"); }
 };
 
+std::string formatted(const char* format, const std::string& name) {
+  std::string text(format);
+  text.replace(text.find("%s"), 2, name);
+  return testing_support::crlf(text);
+}
+
+bool starts_with(const std::string& text, const std::string& head) { return text.compare(0, head.size(), head) == 0; }
+
+// Every call of a run whose output is one of its logs, failed in turn (each
+// with EIO and ENOENT, writes with ENOSPC too): the output holds exactly its
+// old bytes unless the run reported success, keeps its mode, no scratch file
+// remains, and the run ends with the message its failure calls for.
 TEST(Faults, EveryFailingCallLeavesTheOutputWholeOldOrNew) {
   OutputAmongLogs setup;
   const Workspace& ws = setup.ws;
-  auto clean = run_here(ws, setup.args);
-  ASSERT_EQ(clean.status, 0) << clean.errors;
-  ASSERT_EQ(testing_support::read_file(setup.out), setup.new_bytes());
-  const Names files = ws.files();
-
-  using sys::Call;
-  const Call kinds[] = {Call::open,   Call::read,     Call::write,    Call::lseek,       Call::close,
-                        Call::fstat,  Call::stat,     Call::fsync,    Call::rename,      Call::unlink,
-                        Call::lstat,  Call::fchmod,   Call::fchown,   Call::readlink,    Call::opendir,
-                        Call::readdir, Call::closedir, Call::sigprocmask, Call::allocation};
-  sigset_t signals_before;
-  ::sigprocmask(SIG_SETMASK, nullptr, &signals_before);
+  const Names files = {"A.LOG", "B.LOG", "C.LOG", "OUT.LOG"};
+  const std::string tmp_dir = ws.tmp.path() + "/";
+  size_t first_scratch_call = 0;  // the temporary file's creation: the copy begins
   int failures_seen = 0;
-  for (Call kind : kinds) {
-    for (int error : {EIO, ENOENT}) {
-      for (unsigned long nth = 1;; ++nth) {
-        setup.reset();
-        sys::inject_fault(kind, nth, error);
-        auto r = run_here(ws, setup.args);
-        bool fired = sys::fault_fired();
-        sys::clear_fault();
-        // A failed unblocking leaves the interrupt signals blocked; not in here.
-        ::sigprocmask(SIG_SETMASK, &signals_before, nullptr);
-        if (!fired) break;
-        std::string where = "call kind " + std::to_string(static_cast<int>(kind)) + " #" + std::to_string(nth) +
-                            " errno " + std::to_string(error) + ": " + r.errors;
-        std::string now = testing_support::read_file(setup.out);
-        if (r.status == 0 && now != setup.new_bytes()) {
-          // Only a log other than the output may be passed over (one that
-          // cannot be opened, or an entry that vanished from its directory),
-          // and then the output still holds its own notes.
-          EXPECT_EQ(r.errors.find("Error :Can't Open " + setup.out), std::string::npos) << where;
-          EXPECT_EQ(now.substr(0, kOldNote.size()), kOldNote) << where;
-        } else if (r.status != 0) {
-          ++failures_seen;
-          EXPECT_EQ(now, setup.old_bytes) << where;
-        }
-        struct stat st;
-        ASSERT_EQ(::stat(setup.out.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0640u) << where;
-        if (kind != Call::unlink) {  // a removal that fails leaves its file; nothing else may
-          EXPECT_EQ(ws.temp_files(), Names{}) << where;
-          EXPECT_EQ(ws.files(), files) << where;
-        }
+  fault_walk::Walk walk;
+  walk.prepare = [&] { setup.reset(); };
+  walk.run = [&](OutputStream& err) { return notepick::run_notepick(setup.args, err); };
+  walk.errors = [](sys::Call kind) {
+    if (kind == sys::Call::allocation) return std::vector<int>{ENOMEM};
+    if (kind == sys::Call::write) return std::vector<int>{EIO, ENOENT, ENOSPC};
+    return std::vector<int>{EIO, ENOENT};
+  };
+  walk.check = [&](const fault_walk::FaultPoint& p, const fault_walk::Outcome& r) {
+    std::string now = testing_support::read_file(setup.out);
+    bool copying = p.index >= first_scratch_call;
+    bool on_log = starts_with(p.file, ws.work.path() + "/") && p.file.find("/.") == std::string::npos;
+    if (r.status == 0) {
+      EXPECT_TRUE(fault_walk::ends_with(r.errors, formatted(kUpdated, setup.out))) << r.errors;
+      if (now != setup.new_bytes()) {
+        // Only a log other than the output may be passed over (one that
+        // cannot be opened, or an entry that vanished from its directory),
+        // and then the output still holds its own notes.
+        EXPECT_FALSE(copying);
+        EXPECT_EQ(r.errors.find("Error :Can't Open " + setup.out), std::string::npos) << r.errors;
+        EXPECT_EQ(now.substr(0, kOldNote.size()), kOldNote);
       }
+    } else {
+      ++failures_seen;
+      EXPECT_EQ(now, setup.old_bytes);
+      EXPECT_EQ(r.status, 255) << r.errors;
+      // The message that goes with the failing call.
+      std::string tail;
+      if (p.kind == sys::Call::allocation) {
+        tail = fault_walk::ends_with(r.errors, "Not Enough Memory\r\n") ? "Not Enough Memory\r\n"
+                                                                          : "not enough memory\r\n";
+      } else if (p.kind == sys::Call::read && on_log && !copying) {
+        tail = formatted(kCannotRead, p.file);
+      } else if ((p.kind == sys::Call::open || (p.kind == sys::Call::fstat && !copying)) &&
+                 (on_log || starts_with(p.file, tmp_dir))) {
+        tail = formatted(kCannotOpen, p.file);  // the output as a log, a log gone before its copy, the temporary file
+      } else if (copying) {
+        tail = formatted(kCannotUpdate, setup.out);
+      } else {
+        tail = formatted(kCannotRead, setup.args[0]);  // the wildcard that could not be expanded
+      }
+      EXPECT_TRUE(fault_walk::ends_with(r.errors, tail)) << r.errors << "\nwanted at the end: " << tail;
     }
+    struct stat st;
+    ASSERT_EQ(::stat(setup.out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (p.kind != sys::Call::unlink) {  // a removal that fails leaves its file; nothing else may
+      EXPECT_EQ(ws.temp_files(), Names{});
+      EXPECT_EQ(ws.files(), files);
+    }
+  };
+  // The clean run tells where the copy begins; the walk repeats it first.
+  setup.reset();
+  auto traced = run_here(ws, setup.args, [] { sys::start_trace(); });
+  ASSERT_EQ(traced.status, 0) << traced.errors;
+  while (first_scratch_call < traced.trace.size() && !starts_with(traced.trace[first_scratch_call].file, tmp_dir)) {
+    ++first_scratch_call;
   }
+  ASSERT_LT(first_scratch_call, traced.trace.size());
+
+  const char* outer = std::getenv("TMP");
+  std::string old_tmp = outer ? outer : "";
+  ::setenv("TMP", ws.tmp.path().c_str(), 1);
+  auto result = fault_walk::walk_faults(walk);
+  if (outer) {
+    ::setenv("TMP", old_tmp.c_str(), 1);
+  } else {
+    ::unsetenv("TMP");
+  }
+  EXPECT_EQ(result.clean.status, 0) << result.clean.errors;
+  EXPECT_EQ(result.clean.trace.size(), traced.trace.size());
+  EXPECT_EQ(testing_support::read_file(setup.out), setup.new_bytes());
   EXPECT_GT(failures_seen, 50);
+  std::printf("notepick: %zu fault points, %zu faulted runs\n", result.calls, result.runs);
 }
 
 TEST(Faults, ALogThatVanishesBeforeItsNotesAreCopied) {
@@ -141,9 +175,8 @@ TEST(Faults, ALogThatVanishesBeforeItsNotesAreCopied) {
   ws.put("OUT", "old bytes");
   // Opens: A.LOG and B.LOG for the scan, the temporary file, then B.LOG again
   // for its copy of note 7, the first in order.
-  sys::inject_fault(sys::Call::open, 4, ENOENT);
-  auto r = run_here(ws, {ws.path("A.LOG"), ws.path("B.LOG"), ws.path("OUT")});
-  sys::clear_fault();
+  auto r = run_here(ws, {ws.path("A.LOG"), ws.path("B.LOG"), ws.path("OUT")},
+                    [] { sys::inject_fault(sys::Call::open, 4, ENOENT); });
   EXPECT_EQ(r.status, 255);
   EXPECT_NE(r.errors.find("\x82\xb7\x81" "B\r\nError :Can't Open " + ws.path("B.LOG") + " \r\n"),
             std::string::npos) << r.errors;
@@ -162,9 +195,7 @@ TEST(Faults, ReplacementFailingHalfWay) {
   const Case cases[] = {{sys::Call::fchmod, 1}, {sys::Call::fsync, 1}, {sys::Call::rename, 1}};
   for (const auto& c : cases) {
     OutputAmongLogs setup;
-    sys::inject_fault(c.call, c.nth, EIO);
-    auto r = run_here(setup.ws, setup.args);
-    sys::clear_fault();
+    auto r = run_here(setup.ws, setup.args, [&] { sys::inject_fault(c.call, c.nth, EIO); });
     EXPECT_EQ(r.status, 255);
     std::string tail = "Error :Can't Update " + setup.out + " \r\n";
     ASSERT_GE(r.errors.size(), tail.size());
@@ -179,15 +210,14 @@ TEST(Faults, NoMemoryForARecordOrForTheSortEndsTheRun) {
   Workspace ws;
   ws.put_fixture("A.LOG");
   ws.put("OUT", "old bytes");
-  sys::inject_fault(sys::Call::allocation, 2, ENOMEM);  // the second note's record
-  auto r = run_here(ws, {ws.path("A.LOG"), ws.path("OUT")});
-  sys::clear_fault();
+  // The log's read buffer comes first, then the records.
+  auto r = run_here(ws, {ws.path("A.LOG"), ws.path("OUT")},
+                    [] { sys::inject_fault(sys::Call::allocation, 3, ENOMEM); });  // the second note's record
   EXPECT_EQ(r.status, 255);
   EXPECT_NE(r.errors.find("A.LOG >>not enough memory\r\n"), std::string::npos) << r.errors;
 
-  sys::inject_fault(sys::Call::allocation, 4, ENOMEM);  // after three records: the pointer array
-  r = run_here(ws, {ws.path("A.LOG"), ws.path("OUT")});
-  sys::clear_fault();
+  r = run_here(ws, {ws.path("A.LOG"), ws.path("OUT")},
+               [] { sys::inject_fault(sys::Call::allocation, 5, ENOMEM); });  // after three records: the pointer array
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.errors.substr(r.errors.size() - 19), "Not Enough Memory\r\n");
   EXPECT_EQ(ws.read("OUT"), "old bytes");

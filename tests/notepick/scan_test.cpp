@@ -194,7 +194,7 @@ TEST(ScanLogFile, PassesOverWhatCannotBeOpenedAndStopsOnAReadError) {
 
   CapturedErrors err2;
   NotepickRun run2(err2.stream);
-  sys::inject_fault(sys::Call::allocation, 1, ENOMEM);
+  sys::inject_fault(sys::Call::allocation, 2, ENOMEM);  // the first record, after the log's buffer
   EXPECT_EQ(scan_log_file(run2, log.c_str()), ScanResult::failed);
   sys::clear_fault();
   EXPECT_EQ(err2.text(), log + " >not enough memory\r\n");
