@@ -2,7 +2,9 @@
 // status and message of that failure, inputs untouched, and a card file that
 // never holds an open card.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -32,6 +34,15 @@ size_t count_of(const std::string& text, const std::string& part) {
   return n;
 }
 
+// A base note whose body runs past the first block of the log, so that a read
+// fails inside a body line.
+std::string long_base_note() {
+  std::string note = "Note 0009  93/12/05 22:10  (PCOM01)\r\n[ BASENOTE ] 0009\r\nTitle: long\r\n"
+                     "Size 1 bytes Date: Sun 12/05/93 From: PXA01234\r\n";
+  for (int i = 0; i < 700; ++i) note += "line " + std::to_string(i) + ": " + std::string(180, 'x') + "\r\n";
+  return note;
+}
+
 // A card file that a failed read ended: every card in it is closed.
 void expect_cards_closed(const std::string& card) {
   EXPECT_EQ(count_of(card, "#S\r\n"), count_of(card, "#E\r\n\r\n")) << card;
@@ -43,7 +54,7 @@ struct LogcardFiles {
   testing_support::TempDir dir;
   std::string log = dir.file("lookup.log"), card = dir.file("out.card");
   std::string handles = dir.file("handles.txt"), forums = dir.file("forums.txt");
-  std::string log_bytes = read_file(kFixtures + "lookup.log");
+  std::string log_bytes = read_file(kFixtures + "lookup.log") + long_base_note();
   std::string handle_bytes = read_file(kFixtures + "handles.txt");
   std::string forum_bytes = read_file(kFixtures + "forums.txt");
   std::vector<std::string> args;
@@ -74,8 +85,14 @@ fault_walk::Walk walk_over(const LogcardFiles& files, std::function<void(const F
 TEST(LogcardFaultWalk, AConversionWithBothLists) {
   LogcardFiles files;
   files.args = {files.log, files.card, "/H" + files.handles, "/B" + files.forums};
-  const std::string card = read_file(kFixtures + "lookup.card");
-  const std::string clean_errors = read_file(kFixtures + "lookup.stderr");
+  // The fixture's cards, then the long note's.
+  files.prepare();
+  Outcome clean = fault_walk::run_captured([&](OutputStream& err) { return files.run(err); });
+  ASSERT_EQ(clean.status, 0) << clean.errors;
+  const std::string card = read_file(files.card);
+  const std::string clean_errors = clean.errors;
+  ASSERT_EQ(card.substr(0, read_file(kFixtures + "lookup.card").size()), read_file(kFixtures + "lookup.card"));
+  ASSERT_NE(card.find("line 699: "), std::string::npos);
 
   auto check = [&](const FaultPoint& p, const Outcome& r) {
     files.expect_inputs_untouched();
@@ -111,6 +128,13 @@ TEST(LogcardFaultWalk, AConversionWithBothLists) {
         if (on_log) {
           expect_failure(3, kErrorProcessing);
           expect_cards_closed(now);
+          // What was read before the failure is in the card, the piece of a
+          // line included, and nothing more: the card is the clean one cut
+          // short, then closed.
+          std::string head = now.substr(0, now.size() - std::string("#E\r\n\r\n").size());
+          bool cut_in_line = card.compare(0, head.size(), head) != 0;
+          if (cut_in_line) head.resize(head.size() - 2);  // the line end added before "#E"
+          EXPECT_EQ(card.compare(0, head.size(), head), 0) << head;
         } else {
           ASSERT_TRUE(on_list) << p.file;
           expect_failure(1, kCantOpenInput);
@@ -165,7 +189,89 @@ TEST(LogcardFaultWalk, AConversionWithBothLists) {
   EXPECT_EQ(result.clean.status, 0);
   EXPECT_EQ(result.clean.errors, clean_errors);
   EXPECT_EQ(read_file(files.card), card);
+  EXPECT_GE(std::count_if(result.clean.trace.begin(), result.clean.trace.end(),
+                          [&](const sys::TracedCall& c) { return c.kind == Call::read && c.file == files.log; }),
+            3) << "the log is read in more than one block";
   std::printf("logcard conversion: %zu fault points, %zu faulted runs\n", result.calls, result.runs);
+}
+
+// `logcard a.log h.txt /Hh.txt`: the card file is the handle list. Whatever
+// call fails, neither list nor log loses a byte.
+TEST(LogcardFaultWalk, ACardFileThatIsAnInputIsRefused) {
+  LogcardFiles files;
+  files.args = {files.log, files.handles, "/H" + files.handles};
+  auto check = [&](const FaultPoint& p, const Outcome& r) {
+    files.expect_inputs_untouched();
+    if (p.kind == Call::open && p.file == files.log) {
+      EXPECT_EQ(r.status, 1);
+    } else if (p.kind == Call::allocation) {
+      EXPECT_EQ(r.status, 3);
+      EXPECT_TRUE(ends_with(r.errors, perror_line(kErrorProcessing, ENOMEM))) << r.errors;
+    } else {
+      EXPECT_EQ(r.status, 2);
+      bool refused = ends_with(r.errors, perror_line(kCantOpenOutput, EINVAL));
+      EXPECT_TRUE(refused || ends_with(r.errors, perror_line(kCantOpenOutput, p.error))) << r.errors;
+    }
+  };
+  fault_walk::Walk walk = walk_over(files, check);
+  walk.errors = [](Call kind) { return kind == Call::allocation ? std::vector<int>{ENOMEM} : fault_walk::usual_errors(kind); };
+  auto result = fault_walk::walk_faults(walk);
+  EXPECT_EQ(result.clean.status, 2);
+  EXPECT_EQ(result.clean.errors, perror_line(kCantOpenOutput, EINVAL));
+  std::printf("logcard refusal: %zu fault points, %zu faulted runs\n", result.calls, result.runs);
+}
+
+// A log with nothing to convert: its card file goes at the end, and a fault
+// there leaves at most an empty card file behind, never a wrong status.
+TEST(LogcardFaultWalk, ALogWithNothingToConvert) {
+  LogcardFiles files;
+  files.log_bytes = read_file(kFixtures + "nothing.log");
+  files.args = {files.log, files.card};
+  auto check = [&](const FaultPoint& p, const Outcome& r) {
+    files.expect_inputs_untouched();
+    std::string now = testing_support::file_exists(files.card) ? read_file(files.card) : "(removed)";
+    if (r.status == 0) {
+      EXPECT_TRUE(now == "(removed)" || now.empty()) << now;
+      EXPECT_EQ(r.errors, std::string(kBanner, kBannerLength - 1) + "\r\n");
+    } else {
+      EXPECT_TRUE(p.kind == Call::open || p.kind == Call::read || p.kind == Call::write || p.kind == Call::close ||
+                  p.kind == Call::fstat || p.kind == Call::ftruncate || p.kind == Call::allocation)
+          << r.status;
+      EXPECT_NE(r.errors.find(": "), std::string::npos) << r.errors;
+    }
+  };
+  fault_walk::Walk walk = walk_over(files, check);
+  walk.errors = [](Call kind) { return kind == Call::allocation ? std::vector<int>{ENOMEM} : fault_walk::usual_errors(kind); };
+  files.prepare();
+  EXPECT_EQ(fault_walk::run_captured([&](OutputStream& err) { return files.run(err); }).status, 0);
+  EXPECT_FALSE(testing_support::file_exists(files.card));
+  auto result = fault_walk::walk_faults(walk);
+  EXPECT_EQ(result.clean.status, 0);
+  std::printf("logcard, nothing converted: %zu fault points, %zu faulted runs\n", result.calls, result.runs);
+}
+
+// The log comes through a pipe that holds a note cut inside a body line; the
+// next read fails. The piece is copied as a line and the card is closed.
+TEST(LogcardFaults, AReadFailingInsideALineHandsOverThePiece) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  std::string log = "Note 0001  93/12/05 22:10  (PCOM01)\r\n[ BASENOTE ] 0001\r\nTitle: t\r\n"
+                    "Size 1 bytes Date: Sun 12/05/93 From: PXA01234\r\nwhole line\r\nhalf a li";
+  ASSERT_EQ(::write(pipe_fds[1], log.data(), log.size()), static_cast<ssize_t>(log.size()));
+  testing_support::TempDir dir;
+  std::string log_name = "/proc/self/fd/" + std::to_string(pipe_fds[0]), card_name = dir.file("out.card");
+  const char* argv[] = {"logcard", log_name.c_str(), card_name.c_str()};
+  // The first read takes what the pipe holds; the second fails.
+  Outcome r = fault_walk::run_captured([&](OutputStream& err) { return run_logcard(3, argv, err); },
+                                       [] { sys::inject_fault(Call::read, 2, EIO); });
+  ::close(pipe_fds[0]);
+  ::close(pipe_fds[1]);
+  EXPECT_TRUE(r.fired);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_TRUE(ends_with(r.errors, perror_line(kErrorProcessing, EIO))) << r.errors;
+  std::string card = read_file(card_name);
+  EXPECT_TRUE(ends_with(card, "Size 1 bytes Date: Sun 12/05/93 From: PXA01234\r\nwhole line\r\nhalf a li\r\n#E\r\n\r\n"))
+      << card;
 }
 
 }  // namespace
