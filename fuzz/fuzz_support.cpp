@@ -25,7 +25,9 @@ namespace {
 std::string make_scratch_dir() {
   std::string base = "/tmp";
   struct stat st;
-  if (::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && ::access("/dev/shm", W_OK) == 0) {
+  if (const char* chosen = std::getenv("FUZZ_SCRATCH"); chosen && *chosen) {
+    base = chosen;
+  } else if (::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && ::access("/dev/shm", W_OK) == 0) {
     base = "/dev/shm";
   } else if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) {
     base = tmp;

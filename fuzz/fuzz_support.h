@@ -35,9 +35,10 @@ class ByteReader {
   size_t pos_ = 0;
 };
 
-// A directory of this process alone, made on first use under /dev/shm when it
-// exists (no disk writes), else under $TMPDIR or /tmp, and removed with what
-// is left in it when the process exits normally.
+// A directory of this process alone, made on first use under $FUZZ_SCRATCH
+// when set, else under /dev/shm when it exists (no disk writes), else under
+// $TMPDIR or /tmp, and removed with what is left in it when the process exits
+// normally (scripts/fuzz also removes its FUZZ_SCRATCH after a crash).
 const std::string& scratch_dir();
 std::string scratch_file(const char* name);
 
