@@ -4,8 +4,9 @@
 // and its LF at the start of the next), measured against ReferenceReader.
 //
 // Input: a flag byte (bit 0 binary mode, bit 1 packets, bit 2 block reads
-// between the lines, bit 3 a seek once the end is reached), a packet count
-// and that many packet sizes, a seek byte; the rest is the file.
+// between the lines, bit 3 a seek once the end is reached, bits 4 and 5 both
+// set: the file repeated past a 64 KiB block; rare, as it is slow), a packet
+// count and that many packet sizes, a seek byte; the rest is the file.
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,6 +21,9 @@
 namespace {
 
 constexpr size_t kMaxPacketFile = 60000;  // well inside a socket's send buffer
+// Past a block of the stream, so that a line or a CR LF pair straddles the
+// end of a whole-block read too.
+constexpr size_t kRepeatedSize = InputStream::kBlockSize + 2 * kLineMax;
 
 struct Layout {
   bool binary;
@@ -29,10 +33,11 @@ struct Layout {
   std::string packet_sizes;
   uint8_t seek_byte;
   std::string_view file;
+  std::string repeated;  // the file's storage when it is repeated
 };
 
-Layout take_layout(ByteReader& in) {
-  Layout layout;
+// Fills `layout` in place: `file` may point into its own `repeated`.
+void take_layout(ByteReader& in, Layout& layout) {
   uint8_t flags = in.byte();
   layout.binary = flags & 1;
   layout.packets = flags & 2;
@@ -41,7 +46,10 @@ Layout take_layout(ByteReader& in) {
   layout.packet_sizes = std::string(in.bytes(in.byte() & 31));
   layout.seek_byte = in.byte();
   layout.file = in.rest();
-  return layout;
+  if ((flags & 0x30) == 0x30 && !layout.file.empty()) {
+    while (layout.repeated.size() < kRepeatedSize) layout.repeated += layout.file;
+    layout.file = layout.repeated;
+  }
 }
 
 int memory_file(std::string_view bytes) {
@@ -113,7 +121,8 @@ uint64_t read_through(InputStream& stream, ReferenceReader& reference, const Lay
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ByteReader in(data, size);
-  Layout layout = take_layout(in);
+  Layout layout;
+  take_layout(in, layout);
   bool packets = layout.packets && layout.file.size() <= kMaxPacketFile;
   int fd = packets ? packet_socket(layout.file, layout.packet_sizes) : memory_file(layout.file);
   InputStream stream(fd, layout.binary ? StreamMode::binary : StreamMode::text);
@@ -121,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   read_through(stream, reference, layout, 0);
 
   if (layout.binary && !packets && layout.seek_after_end) {
-    uint64_t offset = layout.file.empty() ? 0 : layout.seek_byte * 37 % (layout.file.size() + 1);
+    uint64_t offset = layout.seek_byte * (layout.file.size() + 1) / 256;
     FUZZ_CHECK(stream.seek(offset));
     FUZZ_CHECK(stream.tell() == offset);
     ReferenceReader from_offset(layout.file.substr(offset), false);
