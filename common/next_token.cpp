@@ -1,10 +1,14 @@
 #include "next_token.h"
 
-#include <cstring>
-
 namespace {
+// A loop rather than strchr: the sets are a few bytes long, and a call per
+// byte of every header line was a good part of a run's time.
 bool is_delimiter(char c, const char* delimiters) {
-  return c != '\0' && std::strchr(delimiters, c) != nullptr;
+  if (c == '\0') return false;
+  for (const char* d = delimiters; *d != '\0'; ++d) {
+    if (*d == c) return true;
+  }
+  return false;
 }
 }  // namespace
 

@@ -26,6 +26,9 @@ class OutputStream {
   void write(const char* data, size_t n);
   void write(std::string_view text) { write(text.data(), text.size()); }
   void put(char c) { write(&c, 1); }
+  // Writes the bytes as they are in either mode: for bytes that already stand
+  // as a text-mode write would put them (InputStream::take_plain_lines).
+  void write_untranslated(const char* data, size_t n);
   // printf-style output through the same translation.
   void format(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 

@@ -1,6 +1,7 @@
 #include "recognizers.h"
 
 #include <cstring>
+#include <string>
 
 #include "line.h"
 #include "messages.h"
@@ -47,6 +48,12 @@ bool is_bracketed(const char* line) {
   return n >= 2 && line[n - 2] == '>';
 }
 
+constexpr char kClearedNote[] = "\x1b[m\x1b[;H\x1b[2JNote";
+constexpr char kHomedNote[] = "\x1b[;H\x1b[2JNote";
+constexpr char kSenderPrefix[] = "Sender";
+constexpr char kPagerPrefix[] = "-more(";
+constexpr char kEscapeEnd[] = "\x1b[m\n";
+constexpr char kNotePrefix[] = "Note ";
 const char* const kEndPrefixes[] = {
     "OPEN>", "-- SCAN COMPLETED --", "new -n", "Number :",
 };
@@ -59,15 +66,24 @@ const char* const kPromptLines[] = {
 
 }  // namespace
 
+const ByteSet& header_line_stops() {
+  static const ByteSet stops = [] {
+    std::string first{'\0', kClearedNote[0], kHomedNote[0], kNotePrefix[0], kSenderPrefix[0],
+                      kHasshinninPrefix[0]};
+    return ByteSet(first);
+  }();
+  return stops;
+}
+
 int classify_header(const char* line, int16_t& base_note, char (&forum_code)[kFieldSize]) {
   int kind = kNoHeader;
-  if (begins_with(line, "\x1b[m\x1b[;H\x1b[2JNote")) {
+  if (begins_with(line, kClearedNote)) {
     kind = kNoteCleared;
-  } else if (begins_with(line, "\x1b[;H\x1b[2JNote")) {
+  } else if (begins_with(line, kHomedNote)) {
     kind = kNoteHomed;
-  } else if (begins_with(line, "Note ")) {
+  } else if (begins_with(line, kNotePrefix)) {
     kind = kNotePlain;
-  } else if (begins_with(line, "Sender")) {
+  } else if (begins_with(line, kSenderPrefix)) {
     return kSenderMail;
   } else if (begins_with(line, kHasshinninPrefix)) {
     return kHasshinninMail;
@@ -97,11 +113,11 @@ int is_message_end(char* line, const LookupTable* forums, bool& pending_header) 
     // "<...>" line is a prompt.
     if (forums ? is_forum_prompt(line, *forums) : is_bracketed(line)) return 1;
   }
-  if (std::strcmp(line, "\x1b[m\n") == 0) return 1;
+  if (std::strcmp(line, kEscapeEnd) == 0) return 1;
   for (const char* prefix : kEndPrefixes) {
     if (begins_with(line, prefix)) return 1;
   }
-  if (begins_with(line, "Note ")) {
+  if (begins_with(line, kNotePrefix)) {
     pending_header = true;
     return 1;
   }
@@ -114,8 +130,21 @@ int is_message_end(char* line, const LookupTable* forums, bool& pending_header) 
   return begins_with(line, kReceivePrompt) ? 1 : 0;
 }
 
+const ByteSet& body_line_stops() {
+  static const ByteSet stops = [] {
+    std::string first{'#', '<', '\0', kPagerPrefix[0], kReceivePrompt[0]};
+    for (const char* prefix : kEndPrefixes) first += prefix[0];
+    for (const char* prefix : kPromptPrefixes) first += prefix[0];
+    for (const char* whole : kPromptLines) first += whole[0];
+    first += kEscapeEnd[0];
+    first += kNotePrefix[0];
+    return ByteSet(first);
+  }();
+  return stops;
+}
+
 int is_pager_line(const char* line) {
-  if (!begins_with(line, "-more(")) return 0;
+  if (!begins_with(line, kPagerPrefix)) return 0;
   // Only the line's own text is looked at: "%)-" after two digits or one.
   size_t n = strnlen(line, 11);
   if (n >= 11 && std::memcmp(line + 8, "%)-", 3) == 0) return 1;
