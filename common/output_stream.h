@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -42,7 +43,12 @@ class OutputStream {
   int fd() const { return fd_; }
 
  private:
-  void append(const char* data, size_t n);
+  void append(const char* data, size_t n) {
+    if (used_ + n > capacity_) return append_beyond(data, n);
+    std::memcpy(buffer_.get() + used_, data, n);
+    used_ += n;
+  }
+  void append_beyond(const char* data, size_t n);
   void write_out(const char* data, size_t n);
 
   int fd_;

@@ -16,13 +16,14 @@ CardText& CardText::add(std::string_view text) {
 }
 
 CardText& CardText::add_left_justified(const char* text, size_t width) {
-  static constexpr std::string_view kSpaces = "                                ";
   std::string_view field(text);
   add(field);
-  for (size_t n = field.size(); n < width;) {
-    std::string_view spaces = kSpaces.substr(0, width - n);
-    add(spaces);
-    n += spaces.size();
+  for (size_t pad = width > field.size() ? width - field.size() : 0; pad > 0;) {
+    if (used_ == kCapacity) flush();
+    size_t n = pad < kCapacity - used_ ? pad : kCapacity - used_;
+    std::memset(buffer_ + used_, ' ', n);
+    used_ += n;
+    pad -= n;
   }
   return *this;
 }
