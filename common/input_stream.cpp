@@ -105,6 +105,37 @@ bool InputStream::read_line(LineBuffer& line) {
   }
 }
 
+namespace {
+
+// The bulk of the fast path: passes over whole 64-byte blocks in which every
+// line that ends is plain (CR LF at its end, at most kLineMax bytes of text)
+// and every line that begins does not begin with a byte in `stops`, with a
+// few mask operations per block instead of branches per line. `line` is a
+// line start. Returns the start of the first line not yet known to be plain,
+// where the line-by-line loop takes over: every line before it is plain.
+const char* skip_plain_blocks(const char* line, const char* stop, const ByteSet& stops) {
+  constexpr size_t kBlock = 64;
+  const char* start = line;  // the line that runs on into `block`
+  uint64_t lf_before = 1;    // bit 0 of the next block starts a line
+  uint64_t cr_before = 0;    // the byte before `line` counts as no CR
+  for (const char* block = line; static_cast<size_t>(stop - block) >= kBlock; block += kBlock) {
+    uint64_t lf = block_mask(block, '\n');
+    uint64_t cr = block_mask(block, '\r');
+    if (lf & ~((cr << 1) | cr_before)) break;  // an LF without its CR
+    const char* first_lf = lf ? block + __builtin_ctzll(lf) : block + kBlock;
+    if (static_cast<size_t>(first_lf - start) > kLineMax) break;  // too long for one piece
+    for (uint64_t starts = (lf << 1) | lf_before; starts != 0; starts &= starts - 1) {
+      if (stops.contains(block[__builtin_ctzll(starts)])) return start;
+    }
+    if (lf) start = block + (63 - __builtin_clzll(lf)) + 1;
+    lf_before = lf >> 63;
+    cr_before = cr >> 63;
+  }
+  return start;
+}
+
+}  // namespace
+
 // Exact because a line that ends in CR LF and holds at most kLineMax bytes of
 // text (the CR LF counted as its one LF) is a single piece of read_line, text
 // mode drops just that CR, and a text-mode write of the piece puts it back:
@@ -116,7 +147,8 @@ std::string_view InputStream::take_plain_lines(const ByteSet& stops) {
   const char* stop = buffer_.get() + end_;
   const char* line = first;
   if (mode_ == StreamMode::text) {
-    LineEnds ends(first, stop);
+    line = skip_plain_blocks(first, stop, stops);
+    LineEnds ends(line, stop);
     while (line < stop && !stops.contains(*line)) {
       const char* lf = ends.next();
       if (!lf || lf == line || lf[-1] != '\r' || static_cast<size_t>(lf - line) > kLineMax) break;

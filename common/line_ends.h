@@ -1,5 +1,5 @@
-// Finding the line feeds of a buffer 64 bytes at a time, for the stream's
-// fast path over plain lines (InputStream::take_plain_lines).
+// Finding the line feeds and carriage returns of a buffer 64 bytes at a time,
+// for the stream's fast path over plain lines (InputStream::take_plain_lines).
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,25 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+// Bit i set when p[i] == c, for the 64 bytes at p: vector compares where the
+// compiler has SSE2, a plain loop otherwise.
+inline uint64_t block_mask(const char* p, char c) {
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(c);
+  uint64_t m = 0;
+  for (int i = 0; i < 4; ++i) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    uint64_t bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+    m |= bits << (16 * i);
+  }
+  return m;
+#else
+  uint64_t m = 0;
+  for (int i = 0; i < 64; ++i) m |= static_cast<uint64_t>(p[i] == c) << i;
+  return m;
+#endif
+}
 
 // Hands out the positions of the LF bytes in [from, stop) in ascending order.
 // Each 64-byte block is compared at once into a bit mask (SSE2 where the
@@ -42,22 +61,7 @@ class LineEnds {
     }
   }
 
-  static uint64_t full_block_mask(const char* p) {
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    uint64_t m = 0;
-    for (int i = 0; i < 4; ++i) {
-      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-      uint64_t bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
-      m |= bits << (16 * i);
-    }
-    return m;
-#else
-    uint64_t m = 0;
-    for (size_t i = 0; i < kBlock; ++i) m |= static_cast<uint64_t>(p[i] == '\n') << i;
-    return m;
-#endif
-  }
+  static uint64_t full_block_mask(const char* p) { return block_mask(p, '\n'); }
 
   const char* block_;
   const char* stop_;

@@ -12,4 +12,7 @@ struct ForumRun {
   OutputStream& err;
   ForumOptions options;
   IndexCut index;  // title and forum code of the current index line
+  // Read every line with the line read, without the fast path over plain
+  // lines: the reference that the fast path is tested against.
+  bool line_by_line = false;
 };

@@ -1,6 +1,7 @@
 #include "index_line.h"
 
 #include <cstring>
+#include <string>
 
 #include "forum_run.h"
 #include "next_token.h"
@@ -48,6 +49,11 @@ void cut_forum_code(const char* title, char* code) {
 }
 
 }  // namespace
+
+const ByteSet& index_line_stops() {
+  static const ByteSet stops(std::string{'\0', kIndexMark[0], kClearedIndexMark[0]});
+  return stops;
+}
 
 bool cut_index_line(const char* text, IndexCut& cut) {
   if (!is_index_line(text)) return false;

@@ -52,10 +52,20 @@ int open_card_file(const char* path, int log_fd) {
   return -1;
 }
 
+// The fast path: lines that cannot be index lines are passed over without a
+// line read (see InputStream::take_plain_lines); only lines that begin with a
+// byte an index line can begin with, and the odd long or LF-only line, are
+// read and looked at.
+void skip_plain_lines(ForumRun& run) {
+  if (!run.line_by_line) run.log.take_plain_lines(index_line_stops());
+}
+
 // Reads the log to its end, writing a card group for every index line.
 int convert_log(ForumRun& run) {
   LineBuffer line;
-  while (run.log.read_line(line)) {
+  for (;;) {
+    skip_plain_lines(run);
+    if (!run.log.read_line(line)) break;
     process_index_line(run, line);
     if (run.cards.failed()) return write_failure(run.err, run.cards.error());
   }
