@@ -60,8 +60,9 @@ void skip_plain_lines(ForumRun& run) {
   if (!run.line_by_line) run.log.take_plain_lines(index_line_stops());
 }
 
-// Reads the log to its end, writing a card group for every index line.
-int convert_log(ForumRun& run) {
+}  // namespace
+
+int convert_forum_log(ForumRun& run) {
   LineBuffer line;
   for (;;) {
     skip_plain_lines(run);
@@ -72,6 +73,8 @@ int convert_log(ForumRun& run) {
   if (run.log.at_end()) return 0;
   return fatal_error(run.err, kReadStatus, run.log.error() ? run.log.error() : EIO);
 }
+
+namespace {
 
 int run_steps(std::span<const char* const> args, OutputStream& err) {
   if (args.size() < 2) {
@@ -94,7 +97,7 @@ int run_steps(std::span<const char* const> args, OutputStream& err) {
   write_banner(err);
   err.flush();  // seen at once, however long the log takes
 
-  int status = convert_log(run);
+  int status = convert_forum_log(run);
   log.close();
   int close_error = cards.close();
   if (status == 0 && close_error != 0) status = write_failure(err, close_error);

@@ -77,9 +77,7 @@ const ByteSet& header_line_stops() {
 
 int classify_header(const char* line, int16_t& base_note, char (&forum_code)[kFieldSize]) {
   int kind = kNoHeader;
-  if (!header_line_stops().contains(line[0])) {
-    return kNoHeader;  // no header begins with this byte
-  } else if (begins_with(line, kClearedNote)) {
+  if (begins_with(line, kClearedNote)) {
     kind = kNoteCleared;
   } else if (begins_with(line, kHomedNote)) {
     kind = kNoteHomed;
@@ -115,7 +113,6 @@ int is_message_end(char* line, const LookupTable* forums, bool& pending_header) 
     // "<...>" line is a prompt.
     if (forums ? is_forum_prompt(line, *forums) : is_bracketed(line)) return 1;
   }
-  if (!body_line_stops().contains(line[0])) return 0;  // no end line begins with this byte
   if (std::strcmp(line, kEscapeEnd) == 0) return 1;
   for (const char* prefix : kEndPrefixes) {
     if (begins_with(line, prefix)) return 1;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "random_log.h"
 #include "test_support.h"
 
 using testing_support::TempDir;
@@ -128,6 +129,58 @@ TEST(InputStream, MatchesReferenceOnRandomInput) {
       if (r % 97 == 1) b = '\r';
     }
     EXPECT_EQ(read_all(bytes, StreamMode::text), reference_lines(bytes)) << "round " << round;
+  }
+}
+
+// The fast path against the line read: reading a log with take_plain_lines
+// between the line reads must give the very pieces of the line read alone
+// (each line of a run, with its CR LF as LF, being one piece), no run line
+// may begin with a stop byte, and a run is the file's bytes of its lines.
+TEST(InputStream, PlainLineRunsAreExactlyTheLineReadsPieces) {
+  const ByteSet stops(std::string_view("#N<\0[", 5));
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    std::string bytes = testing_support::random_log(seed, seed % 3 == 0 ? 200000 : 20000);
+    TempDir dir;
+    std::string path = dir.file("in");
+    testing_support::write_file(path, bytes);
+    InputStream in(::open(path.c_str(), O_RDONLY), StreamMode::text);
+    std::vector<std::string> pieces;
+    LineBuffer line;
+    for (int turn = 0;; ++turn) {
+      // Now and then no fast path, so that runs begin at every kind of place.
+      std::string_view run = turn % 7 == 3 ? std::string_view() : in.take_plain_lines(stops);
+      for (size_t at = 0; at < run.size();) {
+        size_t lf = run.find('\n', at);
+        ASSERT_NE(lf, std::string_view::npos) << "seed " << seed;
+        ASSERT_GE(lf, at + 1);
+        ASSERT_EQ(run[lf - 1], '\r');
+        EXPECT_FALSE(stops.contains(run[at])) << "seed " << seed;
+        pieces.push_back(std::string(run.substr(at, lf - 1 - at)) + "\n");
+        at = lf + 1;
+      }
+      if (!in.read_line(line)) break;
+      pieces.emplace_back(line.text, line.length);
+    }
+    EXPECT_TRUE(in.at_end());
+    EXPECT_EQ(pieces, reference_lines(bytes)) << "seed " << seed;
+  }
+}
+
+// In text mode read_block gives the translated text, a CR LF across two
+// blocks included.
+TEST(InputStream, TextModeBlocksMatchReference) {
+  for (uint32_t seed = 1; seed <= 5; ++seed) {
+    std::string bytes = testing_support::random_log(seed, 3 * InputStream::kBlockSize);
+    std::string expected;
+    for (const auto& piece : reference_lines(bytes)) expected += piece;
+    TempDir dir;
+    std::string path = dir.file("in");
+    testing_support::write_file(path, bytes);
+    InputStream in(::open(path.c_str(), O_RDONLY), StreamMode::text);
+    std::string text;
+    char block[1000];
+    while (size_t n = in.read_block(block, sizeof block)) text.append(block, n);
+    EXPECT_EQ(text, expected) << "seed " << seed;
   }
 }
 
