@@ -49,8 +49,12 @@ void copy_body(Run& run, bool drop_pager) {
 
 void write_line(Run& run, const LineBuffer& line) {
   if (line.length == 0) return;
-  run.out.write(line.text, line.length);
-  run.card_line_open = line.text[line.length - 1] != '\n';
+  // A piece holds an LF only at its end: text mode's CR LF for it is written
+  // here, without a search for others.
+  bool ends_line = line.text[line.length - 1] == '\n';
+  run.out.write_untranslated(line.text, line.length - (ends_line ? 1 : 0));
+  if (ends_line) run.out.write_untranslated("\r\n", 2);
+  run.card_line_open = !ends_line;
 }
 
 void finish_card(Run& run) {

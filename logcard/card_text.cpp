@@ -41,6 +41,15 @@ void CardText::flush() {
 }
 
 char* format_decimal(char* dest, int value, int width, char pad) {
+  // The common case: a number that fits its zero-padded width.
+  static constexpr int kPowers[] = {1, 10, 100, 1000, 10000};
+  if (pad == '0' && value >= 0 && width >= 1 && width <= 4 && value < kPowers[width]) {
+    for (int i = width - 1; i >= 0; --i) {
+      dest[i] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    }
+    return dest + width;
+  }
   char reversed[12];
   int n = 0;
   // Through unsigned, so that the most negative int has its magnitude.
@@ -52,13 +61,11 @@ char* format_decimal(char* dest, int value, int width, char pad) {
   int length = n + (value < 0 ? 1 : 0);
   int fill = width > length ? width - length : 0;
   if (pad == ' ') {
-    std::memset(dest, ' ', fill);
-    dest += fill;
+    for (int i = 0; i < fill; ++i) *dest++ = ' ';
   }
   if (value < 0) *dest++ = '-';
   if (pad != ' ') {
-    std::memset(dest, '0', fill);
-    dest += fill;
+    for (int i = 0; i < fill; ++i) *dest++ = '0';
   }
   while (n > 0) *dest++ = reversed[--n];
   return dest;
