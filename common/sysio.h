@@ -3,6 +3,8 @@
 // on EINTR where that is safe.
 #pragma once
 
+#include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -21,5 +23,34 @@ int ftruncate(int fd, off_t length);
 int fsync(int fd);
 int rename(const char* from, const char* to);
 int unlink(const char* path);
+int lstat(const char* path, struct stat* st);
+int fchmod(int fd, mode_t mode);
+int fchown(int fd, uid_t owner, gid_t group);
+ssize_t readlink(const char* path, char* buf, size_t size);
+DIR* opendir(const char* path);
+// Returns the next entry, or nullptr at the end (errno unchanged) or on failure
+// (errno set): clear errno before the call to tell them apart.
+struct dirent* readdir(DIR* dir);
+int closedir(DIR* dir);
+int sigaction(int sig, const struct sigaction* action, struct sigaction* old);
+int sigprocmask(int how, const sigset_t* set, sigset_t* old);
+
+// Marks a place where a tool obtains memory, so that a test build can make it
+// run out there: throws std::bad_alloc when an injected fault says so.
+void check_allocation();
+
+// Fault injection for tests. Every call above counts as its kind; an armed
+// fault makes the nth call of its kind after the arming fail with `error` (as
+// if the system had refused it) instead of reaching the system. One fault is
+// armed at a time; production code never arms one.
+enum class Call {
+  open, read, write, lseek, close, fstat, stat, ftruncate, fsync, rename, unlink,
+  lstat, fchmod, fchown, readlink, opendir, readdir, closedir, sigaction, sigprocmask,
+  allocation,
+};
+void inject_fault(Call kind, unsigned long nth, int error);
+void clear_fault();
+// True once the armed fault has made a call fail.
+bool fault_fired();
 
 }  // namespace sys

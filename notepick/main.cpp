@@ -1,0 +1,14 @@
+// notepick: collects the base notes of BBS logs into one file, which may be
+// one of the logs.
+#include <string>
+#include <vector>
+
+#include "report.h"
+#include "run.h"
+#include "signals.h"
+
+int main(int argc, char** argv) {
+  notepick::install_signal_handlers();
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return notepick::run_notepick(args, error_stream());
+}

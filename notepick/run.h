@@ -1,0 +1,22 @@
+// One run of notepick: scan the logs, sort and thin out the base notes, copy
+// them into a temporary file and put that in place of the output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "output_stream.h"
+
+namespace notepick {
+
+inline constexpr int kExitReplaced = 0;
+inline constexpr int kExitNoTempName = 1;
+inline constexpr int kExitFailure = 255;
+
+// `args` are the command-line arguments after the program name: log files,
+// then the output file. Messages go to `err`. Returns the exit status.
+int run_notepick(const std::vector<std::string>& args, OutputStream& err);
+
+void print_usage(OutputStream& err);
+
+}  // namespace notepick

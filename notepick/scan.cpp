@@ -1,0 +1,163 @@
+#include "scan.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "decimal.h"
+#include "files.h"
+#include "input_stream.h"
+#include "messages.h"
+#include "next_token.h"
+#include "sysio.h"
+
+namespace notepick {
+
+namespace {
+
+// Fields are separated by blanks only: TAB, CR and LF belong to the fields.
+constexpr char kBlank[] = " ";
+constexpr char kNotePrefix[] = "Note";
+constexpr char kMarkerPrefix[] = "[ BASENOTE";
+
+bool starts_with(const char* line, const char* prefix) {
+  return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
+}
+
+// Skips `count` fields and returns the next one (nullptr when missing).
+char* field_after(TokenCursor& cursor, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!next_token(cursor, kBlank)) return nullptr;
+  }
+  return next_token(cursor, kBlank);
+}
+
+// The last field, cut to the forum code's room, without its opening byte and
+// cut at the first ")" that follows some other byte.
+void store_forum_code(const char* field, char* code) {
+  size_t n = std::strlen(field);
+  if (n > kForumCodeMax) n = kForumCodeMax;
+  if (n == 0) {
+    code[0] = '\0';
+    return;
+  }
+  std::memcpy(code, field + 1, n - 1);
+  code[n - 1] = '\0';
+  char* p = code + std::strspn(code, ")");
+  if (char* close = std::strchr(p, ')')) *close = '\0';
+}
+
+// A log that cannot be opened, or one that is a directory (whose opening
+// succeeds on POSIX, though no line can be read from it).
+int open_log(const char* name) {
+  int fd = open_for_reading(name);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (sys::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    sys::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool record_pending_note(NotepickRun& run) {
+  try {
+    sys::check_allocation();
+    run.records.push_back(run.scan.pending);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  run.records.back().log_index = static_cast<uint32_t>(run.log_names.size() - 1);
+  ++run.note_count;
+  return true;
+}
+
+}  // namespace
+
+void split_note_line(char* line, NoteRecord& pending) {
+  TokenCursor cursor(line);
+  char* number = field_after(cursor, 1);
+  pending.base_note_number = to_int16(number);
+  const char* last = number;
+  while (char* field = next_token(cursor, kBlank)) last = field;
+  store_forum_code(or_empty(last), pending.forum_code);
+}
+
+void split_marker_line(char* line, NoteRecord& pending) {
+  TokenCursor cursor(line);
+  pending.marker_number = to_int16(field_after(cursor, 3));
+}
+
+void split_length_line(char* line, NoteRecord& pending) {
+  TokenCursor cursor(line);
+  pending.body_length = static_cast<uint16_t>(to_int16(field_after(cursor, 1)));
+}
+
+int advance_note_state(int& state, char* line, ScanFields& fields, OutputStream& err) {
+  switch (state) {
+    case 0:
+      if (starts_with(line, kNotePrefix)) {
+        split_note_line(line, fields.pending);
+        fields.pending.note_offset = fields.line_offset;
+        state = 1;
+      }
+      return 0;
+    case 1:
+      if (starts_with(line, kMarkerPrefix)) {
+        split_marker_line(line, fields.pending);
+        err.format("%s", kNoteMark);
+        state = 2;
+      } else {
+        state = 0;
+      }
+      return 0;
+    case 2:
+      state = 3;
+      return 0;
+    case 3:
+      split_length_line(line, fields.pending);
+      state = 0;
+      return 1;
+    default:
+      state = 0;
+      return 0;
+  }
+}
+
+ScanResult scan_log_file(NotepickRun& run, const char* name) {
+  int fd = open_log(name);
+  if (fd < 0) {
+    run.err.format(kCannotOpen, name);
+    run.err.flush();
+    return ScanResult::cannot_open;
+  }
+  InputStream log(fd, StreamMode::binary);
+  run.log_names.emplace_back(name);
+  run.err.format(kProgressStart, name);
+  int state = 0;
+  LineBuffer line;
+  for (;;) {
+    run.scan.line_offset = log.tell();
+    if (!log.read_line(line)) break;
+    if (advance_note_state(state, line.text, run.scan, run.err) == 0) continue;
+    if (!record_pending_note(run)) {
+      run.err.format("%s\n", kNotEnoughMemory);
+      run.err.flush();
+      return ScanResult::failed;
+    }
+  }
+  if (log.failed()) {
+    // Going on would leave this log's later notes out of an output that may be
+    // this very log.
+    run.err.format(kCannotRead, name);
+    run.err.flush();
+    return ScanResult::failed;
+  }
+  run.err.format(kFoundCount, run.note_count);
+  run.err.flush();
+  return ScanResult::scanned;
+}
+
+}  // namespace notepick

@@ -1,0 +1,31 @@
+// The scan of a log file for base notes: a four-line machine that recognises
+// each note by its Note line, marker line, title line and length line, and
+// keeps a note record for it.
+#pragma once
+
+#include "output_stream.h"
+#include "run_state.h"
+
+namespace notepick {
+
+enum class ScanResult {
+  scanned,      // the whole file was read; its notes are recorded
+  cannot_open,  // reported; the file is passed over
+  failed,       // reported (read error, no memory): the run must end
+};
+
+// Scans one log file, adding a record per base note to the run and writing the
+// file's progress line.
+ScanResult scan_log_file(NotepickRun& run, const char* name);
+
+// One step of the line machine; `state` is 0 to 3. Returns 1 when `line` was
+// the length line that completes a note in `fields.pending`, else 0. The line
+// is looked at up to its first NUL byte and is cut into fields in place.
+int advance_note_state(int& state, char* line, ScanFields& fields, OutputStream& err);
+
+// Set the pending note's fields from one line each, cutting it at blanks.
+void split_note_line(char* line, NoteRecord& pending);
+void split_marker_line(char* line, NoteRecord& pending);
+void split_length_line(char* line, NoteRecord& pending);
+
+}  // namespace notepick

@@ -1,0 +1,41 @@
+// A file that exists only while notepick works: created exclusively, removed
+// when the object goes or when the run is interrupted, unless it was renamed
+// into place.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "signals.h"
+
+namespace notepick {
+
+class ScratchFile {
+ public:
+  explicit ScratchFile(ScratchSlot slot) : slot_(slot) {}
+  ~ScratchFile();
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  // Creates `path` for reading and writing; never opens an existing file or
+  // follows a link. False, with errno set, when that fails.
+  bool create(const std::string& path, mode_t mode);
+
+  // Gives the name `target` to the file, atomically; from then on it is no
+  // longer removed. False, with errno set, when the rename fails.
+  bool rename_to(const char* target);
+
+  // Closes the descriptor; returns 0 or the errno of a failed close.
+  int close();
+
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  ScratchSlot slot_;
+  std::string path_;  // empty when there is nothing to remove
+  int fd_ = -1;
+};
+
+}  // namespace notepick

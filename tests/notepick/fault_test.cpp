@@ -1,0 +1,296 @@
+// Faults of every kind, injected or real: in each case the output holds
+// exactly its old bytes or exactly the new ones, and no scratch file remains.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "note_logs.h"
+#include "run.h"
+#include "sysio.h"
+#include "test_support.h"
+#include "workspace.h"
+
+using notepick_test::fixture;
+using notepick_test::note_text;
+using notepick_test::Workspace;
+using Names = std::vector<std::string>;
+
+namespace {
+
+// Runs notepick in this process with TMP set to the workspace's temporary
+// directory; returns the exit status and the error stream's bytes.
+struct InProcessRun {
+  int status;
+  std::string errors;
+};
+
+InProcessRun run_here(const Workspace& ws, const Names& args) {
+  testing_support::TempDir capture;
+  std::string err_path = capture.file("errors");
+  int fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const char* outer = std::getenv("TMP");
+  std::string old_tmp = outer ? outer : "";
+  ::setenv("TMP", ws.tmp.path().c_str(), 1);
+  int status;
+  {
+    OutputStream err(fd, StreamMode::text);
+    status = notepick::run_notepick(args, err);
+  }
+  if (outer) {
+    ::setenv("TMP", old_tmp.c_str(), 1);
+  } else {
+    ::unsetenv("TMP");
+  }
+  return {status, testing_support::read_file(err_path)};
+}
+
+const std::string kOldNote = note_text(1, "OLD", 1, "kept from an earlier run\r\n");
+
+// The output is one of the logs; the others come through a quoted wildcard.
+struct OutputAmongLogs {
+  Workspace ws;
+  Names args;
+  std::string out = ws.path("OUT.LOG");
+  std::string old_bytes = kOldNote + "a little more of the old log\r\n";
+
+  OutputAmongLogs() {
+    for (const char* log : {"A.LOG", "B.LOG", "C.LOG"}) ws.put_fixture(log);
+    reset();
+    args = {ws.path("?.LOG"), out, out};
+  }
+  // Puts the old output back and clears what a failed removal left.
+  void reset() const {
+    for (const std::string& name : ws.temp_files()) ::unlink(ws.tmp.file(name).c_str());
+    for (const std::string& name : ws.files()) {
+      if (name[0] == '.') ::unlink(ws.path(name).c_str());
+    }
+    testing_support::write_file(out, old_bytes);
+    ::chmod(out.c_str(), 0640);
+  }
+  std::string new_bytes() const { return kOldNote + fixture("BASE.TXT"); }
+};
+
+TEST(Faults, EveryFailingCallLeavesTheOutputWholeOldOrNew) {
+  OutputAmongLogs setup;
+  const Workspace& ws = setup.ws;
+  auto clean = run_here(ws, setup.args);
+  ASSERT_EQ(clean.status, 0) << clean.errors;
+  ASSERT_EQ(testing_support::read_file(setup.out), setup.new_bytes());
+  const Names files = ws.files();
+
+  using sys::Call;
+  const Call kinds[] = {Call::open,   Call::read,     Call::write,    Call::lseek,       Call::close,
+                        Call::fstat,  Call::stat,     Call::fsync,    Call::rename,      Call::unlink,
+                        Call::lstat,  Call::fchmod,   Call::fchown,   Call::readlink,    Call::opendir,
+                        Call::readdir, Call::closedir, Call::sigprocmask, Call::allocation};
+  sigset_t signals_before;
+  ::sigprocmask(SIG_SETMASK, nullptr, &signals_before);
+  int failures_seen = 0;
+  for (Call kind : kinds) {
+    for (int error : {EIO, ENOENT}) {
+      for (unsigned long nth = 1;; ++nth) {
+        setup.reset();
+        sys::inject_fault(kind, nth, error);
+        auto r = run_here(ws, setup.args);
+        bool fired = sys::fault_fired();
+        sys::clear_fault();
+        // A failed unblocking leaves the interrupt signals blocked; not in here.
+        ::sigprocmask(SIG_SETMASK, &signals_before, nullptr);
+        if (!fired) break;
+        std::string where = "call kind " + std::to_string(static_cast<int>(kind)) + " #" + std::to_string(nth) +
+                            " errno " + std::to_string(error) + ": " + r.errors;
+        std::string now = testing_support::read_file(setup.out);
+        if (r.status == 0 && now != setup.new_bytes()) {
+          // Only a log other than the output may be passed over (one that
+          // cannot be opened, or an entry that vanished from its directory),
+          // and then the output still holds its own notes.
+          EXPECT_EQ(r.errors.find("Error :Can't Open " + setup.out), std::string::npos) << where;
+          EXPECT_EQ(now.substr(0, kOldNote.size()), kOldNote) << where;
+        } else if (r.status != 0) {
+          ++failures_seen;
+          EXPECT_EQ(now, setup.old_bytes) << where;
+        }
+        struct stat st;
+        ASSERT_EQ(::stat(setup.out.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << where;
+        if (kind != Call::unlink) {  // a removal that fails leaves its file; nothing else may
+          EXPECT_EQ(ws.temp_files(), Names{}) << where;
+          EXPECT_EQ(ws.files(), files) << where;
+        }
+      }
+    }
+  }
+  EXPECT_GT(failures_seen, 50);
+}
+
+TEST(Faults, ALogThatVanishesBeforeItsNotesAreCopied) {
+  Workspace ws;
+  ws.put_fixture("A.LOG");
+  ws.put_fixture("B.LOG");
+  ws.put("OUT", "old bytes");
+  // Opens: A.LOG and B.LOG for the scan, the temporary file, then B.LOG again
+  // for its copy of note 7, the first in order.
+  sys::inject_fault(sys::Call::open, 4, ENOENT);
+  auto r = run_here(ws, {ws.path("A.LOG"), ws.path("B.LOG"), ws.path("OUT")});
+  sys::clear_fault();
+  EXPECT_EQ(r.status, 255);
+  EXPECT_NE(r.errors.find("\x82\xb7\x81" "B\r\nError :Can't Open " + ws.path("B.LOG") + " \r\n"),
+            std::string::npos) << r.errors;
+  EXPECT_EQ(r.errors.find("Update"), std::string::npos);
+  EXPECT_EQ(ws.read("OUT"), "old bytes");
+  EXPECT_EQ(ws.temp_files(), Names{});
+}
+
+TEST(Faults, ReplacementFailingHalfWay) {
+  struct Case {
+    sys::Call call;
+    unsigned long nth;
+  };
+  // Calls that only the replacement makes: the new file's mode, its flush to
+  // disk and the rename.
+  const Case cases[] = {{sys::Call::fchmod, 1}, {sys::Call::fsync, 1}, {sys::Call::rename, 1}};
+  for (const auto& c : cases) {
+    OutputAmongLogs setup;
+    sys::inject_fault(c.call, c.nth, EIO);
+    auto r = run_here(setup.ws, setup.args);
+    sys::clear_fault();
+    EXPECT_EQ(r.status, 255);
+    std::string tail = "Error :Can't Update " + setup.out + " \r\n";
+    ASSERT_GE(r.errors.size(), tail.size());
+    EXPECT_EQ(r.errors.substr(r.errors.size() - tail.size()), tail);
+    EXPECT_EQ(testing_support::read_file(setup.out), setup.old_bytes);
+    EXPECT_EQ(setup.ws.files(), (Names{"A.LOG", "B.LOG", "C.LOG", "OUT.LOG"}));
+    EXPECT_EQ(setup.ws.temp_files(), Names{});
+  }
+}
+
+TEST(Faults, NoMemoryForARecordOrForTheSortEndsTheRun) {
+  Workspace ws;
+  ws.put_fixture("A.LOG");
+  ws.put("OUT", "old bytes");
+  sys::inject_fault(sys::Call::allocation, 2, ENOMEM);  // the second note's record
+  auto r = run_here(ws, {ws.path("A.LOG"), ws.path("OUT")});
+  sys::clear_fault();
+  EXPECT_EQ(r.status, 255);
+  EXPECT_NE(r.errors.find("A.LOG >>not enough memory\r\n"), std::string::npos) << r.errors;
+
+  sys::inject_fault(sys::Call::allocation, 4, ENOMEM);  // after three records: the pointer array
+  r = run_here(ws, {ws.path("A.LOG"), ws.path("OUT")});
+  sys::clear_fault();
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.errors.substr(r.errors.size() - 19), "Not Enough Memory\r\n");
+  EXPECT_EQ(ws.read("OUT"), "old bytes");
+  EXPECT_EQ(ws.temp_files(), Names{});
+}
+
+TEST(Faults, AnOutputThatCannotBeReplaced) {
+  Workspace ws;
+  ws.put_fixture("A.LOG");
+  ASSERT_EQ(::mkdir(ws.path("DIR").c_str(), 0700), 0);
+  ws.put("DIR/inside", "x");
+  for (const std::string& output : {std::string("DIR"), std::string("DIR/"), std::string("missing/OUT"),
+                                    std::string("/proc/self/nothing/OUT"), std::string("A.LOG/x")}) {
+    auto r = ws.run({"A.LOG", output});
+    EXPECT_EQ(r.status, 255) << output;
+    std::string tail = "\x82\xb7\x81" "B\r\nError :Can't Update " + output + " \r\n";
+    EXPECT_EQ(r.errors.substr(r.errors.size() - tail.size()), tail);
+    EXPECT_EQ(ws.files(), (Names{"A.LOG", "DIR"}));
+    EXPECT_EQ(notepick_test::entries(ws.path("DIR")), Names{"inside"});
+    EXPECT_EQ(ws.temp_files(), Names{});
+  }
+  EXPECT_EQ(ws.read("A.LOG"), fixture("A.LOG"));
+}
+
+TEST(Faults, AFileSizeLimitMakesTheRunFailNotTheOutput) {
+  Workspace ws;
+  for (const char* log : {"A.LOG", "B.LOG", "C.LOG"}) ws.put_fixture(log);
+  std::string old = kOldNote + std::string(3000, 'o') + "\r\n";
+  ws.put("OUT.LOG", old);
+  // The limit is 512 bytes: the notes need more.
+  auto r = testing_support::run("/bin/sh", {"-c", "ulimit -f 1; exec \"$0\" \"$@\"", NOTEPICK_PATH, "A.LOG", "B.LOG",
+                                            "C.LOG", "OUT.LOG", "OUT.LOG"},
+                                ws.work.path(), {"TMP=" + ws.tmp.path()});
+  EXPECT_EQ(r.status, 255);
+  std::string tail = "Error :Can't Update OUT.LOG \r\n";
+  EXPECT_EQ(r.errors.substr(r.errors.size() - tail.size()), tail);
+  EXPECT_EQ(ws.read("OUT.LOG"), old);
+  EXPECT_EQ(ws.temp_files(), Names{});
+}
+
+// A child running notepick, killed if the test ends early.
+struct Child {
+  pid_t pid = -1;
+  ~Child() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+bool wait_until(const std::function<bool()>& done) {
+  for (int i = 0; i < 2000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// The log FIFO.LOG is a FIFO: the scan reads what the test writes into it, and
+// copying its note later waits for a writer that never comes, with the
+// temporary file in place. Then the signal arrives.
+TEST(Faults, AnInterruptRemovesTheTemporaryFileAndLeavesTheOutput) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    Workspace ws;
+    ws.put_fixture("A.LOG");
+    std::string old = kOldNote;
+    ws.put("OUT.LOG", old);
+    std::string fifo = ws.path("FIFO.LOG");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string tmp_env = "TMP=" + ws.tmp.path();
+    Child child;
+    child.pid = ::fork();
+    ASSERT_GE(child.pid, 0);
+    if (child.pid == 0) {
+      int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      ::signal(sig, SIG_DFL);
+      if (::chdir(ws.work.path().c_str()) != 0) ::_exit(126);
+      ::putenv(tmp_env.data());
+      ::execl(NOTEPICK_PATH, NOTEPICK_PATH, "FIFO.LOG", "A.LOG", "OUT.LOG", "OUT.LOG", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int writer = -1;
+    ASSERT_TRUE(wait_until([&] { return (writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }));
+    std::string log = note_text(3, "AAA", 1, "first in order\r\n");
+    ASSERT_EQ(::write(writer, log.data(), log.size()), static_cast<ssize_t>(log.size()));
+    ::close(writer);
+    ASSERT_TRUE(wait_until([&] { return !ws.temp_files().empty(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let it reach the FIFO again
+    ASSERT_EQ(::kill(child.pid, sig), 0);
+    int wstatus = 0;
+    ASSERT_TRUE(wait_until([&] { return ::waitpid(child.pid, &wstatus, WNOHANG) == child.pid; })) << sig;
+    child.pid = -1;
+    EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == sig) << sig;
+    EXPECT_EQ(ws.temp_files(), Names{}) << sig;
+    EXPECT_EQ(ws.read("OUT.LOG"), old) << sig;
+    EXPECT_EQ(ws.files(), (Names{"A.LOG", "FIFO.LOG", "OUT.LOG"})) << sig;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// The built program on fixture logs: output bytes, messages, exit statuses and
+// which files remain.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "note_logs.h"
+#include "test_support.h"
+#include "workspace.h"
+
+using notepick_test::fixture;
+using notepick_test::note_text;
+using notepick_test::Workspace;
+using testing_support::crlf;
+using Names = std::vector<std::string>;
+
+namespace {
+
+const std::string kBanner = "notepick Version 0.1 (collects the base notes of BBS logs)\r\n";
+const std::string kFound = " \x8c\x8f\x94\xad\x8c\xa9\r\n";                              // " 件発見"
+const std::string kSorting = "\x83\\\x81[\x83g\x92\x86\x82\xc5\x82\xb7\x81" "B\r\n";        // "ソート中です。"
+const std::string kRemoving =                                                             // "重複BaseNoteを削除します。"
+    "\x8f" "d\x95\xa1" "BaseNote\x82\xf0\x8d\xed\x8f\x9c\x82\xb5\x82\xdc\x82\xb7\x81" "B\r\n";
+const std::string kUpdated = "\x82\xf0\x8dX\x90V\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81" "B\r\n";  // "を更新しました。"
+
+std::string updated(const std::string& output) { return output + kUpdated; }
+
+// The fixture logs hold notes in two forums, duplicates with markers 3 and 5
+// and with equal markers in A.LOG and B.LOG, a body of length 0, NUL bytes in a
+// title and a body, lines of over 255 bytes, stray Note lines and a note cut
+// short by the end of its log.
+TEST(Program, WritesEachBaseNoteOnceInOrderByteForByte) {
+  Workspace ws;
+  for (const char* log : {"A.LOG", "B.LOG", "C.LOG"}) ws.put_fixture(log);
+  auto r = ws.run({"A.LOG", "B.LOG", "C.LOG", "BASE.TXT"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.errors, kBanner + "A.LOG >>> 3" + kFound + "B.LOG >>>>> 8" + kFound + "C.LOG > 9" + kFound +
+                          kSorting + kRemoving + updated("BASE.TXT"));
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(ws.read("BASE.TXT"), fixture("BASE.TXT"));
+  EXPECT_EQ(ws.files(), (Names{"A.LOG", "B.LOG", "BASE.TXT", "C.LOG"}));
+  EXPECT_EQ(ws.temp_files(), Names{});
+}
+
+TEST(Program, OutputThatIsOneOfTheLogsKeepsItsNotesAndGainsTheNewOnes) {
+  Workspace ws;
+  ws.put_fixture("BASE.TXT");
+  std::string fresh = note_text(1, "AAA", 1, "a new thread\r\n");
+  std::string newer = note_text(12, "PCOM01", 9, "a later capture of an old note\r\n");
+  ws.put("NEW.LOG", "menu\r\n" + newer + fresh + "bye\r\n");
+  auto r = ws.run({"NEW.LOG", "BASE.TXT", "BASE.TXT"});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  // Note 12 of PCOM01 stands second in the old file; marker 9 replaces it.
+  std::string old = fixture("BASE.TXT");
+  size_t second = old.find("Note 0012");
+  size_t third = old.find("Note", second + 1);
+  ASSERT_NE(third, std::string::npos);
+  EXPECT_EQ(ws.read("BASE.TXT"), fresh + old.substr(0, second) + newer + old.substr(third));
+  EXPECT_EQ(ws.temp_files(), Names{});
+
+  // Run again over its own output alone: nothing changes.
+  std::string once = ws.read("BASE.TXT");
+  r = ws.run({"BASE.TXT", "BASE.TXT"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ws.read("BASE.TXT"), once);
+}
+
+TEST(Program, ALogNamedTwiceOrThroughAQuotedWildcardGivesTheSameNotes) {
+  Workspace ws;
+  for (const char* log : {"A.LOG", "B.LOG", "C.LOG"}) ws.put_fixture(log);
+  auto r = ws.run({"*.LOG", "A.LOG", "C.LOG", "OUT"});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(ws.read("OUT"), fixture("BASE.TXT"));
+  EXPECT_EQ(r.errors, kBanner + "A.LOG >>> 3" + kFound + "B.LOG >>>>> 8" + kFound + "C.LOG > 9" + kFound +
+                          "A.LOG >>> 12" + kFound + "C.LOG > 13" + kFound + kSorting + kRemoving + updated("OUT"));
+}
+
+TEST(Program, UsageWhenArgumentsAreMissing) {
+  const std::string usage =
+      "\r\n" + kBanner +
+      "\r\n\tLog file\x82\xa9\x82\xe7" "Base Note\x82\xf0\x94\xb2\x82\xab\x8fo\x82\xb5\x82\xdc\x82\xb7\x81" "B\r\n\r\n"
+      "\t\x8eg\x97p\x96@:\r\n\r\n"
+      "\t\tA>notepick \x83\x8d\x83O\x83t\x83@\x83" "C\x83\x8b [\x83\x8d\x83O\x83t\x83@\x83" "C\x83\x8b...] "
+      "\x8fo\x97\xcd\x83t\x83@\x83" "C\x83\x8b\r\n\r\n"
+      "\t\t [\x83\x8d\x83O\x83t\x83@\x83" "C\x83\x8b]  \x81" "c  1\x82\xc2\x88\xc8\x8f\xe3\x95\xa1\x90\x94\x8ew"
+      "\x92\xe8(Wild Card OK) \r\n"
+      "\t\t \x8fo\x97\xcd\x83t\x83@\x83" "C\x83\x8b    \x81" "c  \x95K\x82\xb8\x8ew\x92\xe8(\x83\x8d\x83O\x83t"
+      "\x83@\x83" "C\x83\x8b\x82\xc6\x93\xaf\x96\xbc\x82\xc5\x82\xe0\x89\xc2\x81j\r\n";
+  Workspace ws;
+  for (const Names& args : {Names{}, Names{"A.LOG"}, Names{"*.NONE"}}) {
+    auto r = ws.run(args);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.errors, usage);
+  }
+}
+
+TEST(Program, NoBaseNoteAnywhereLeavesTheOutputAlone) {
+  Workspace ws;
+  ws.put("E.LOG", crlf("menu\nNote 0001 (A)\nno marker\n"));
+  ws.put("OUT", "old bytes");
+  ASSERT_EQ(::mkdir(ws.path("DIR.LOG").c_str(), 0700), 0);  // a directory log cannot be opened
+  auto r = ws.run({"E.LOG", "MISSING", "DIR.LOG", "*.NONE", "E.LOG", "OUT"});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.errors, kBanner + "E.LOG  0" + kFound + "Error :Can't Open MISSING \r\n" +
+                          "Error :Can't Open DIR.LOG \r\n" + "Error :Can't Open *.NONE \r\n" + "E.LOG  0" + kFound);
+  EXPECT_EQ(ws.read("OUT"), "old bytes");
+  EXPECT_EQ(ws.temp_files(), Names{});
+}
+
+TEST(Program, TemporaryNameProblems) {
+  Workspace ws;
+  ws.put_fixture("A.LOG");
+  ws.put("OUT", "old bytes");
+  // Every name from TEMP2 to TEMP9999 is taken.
+  for (int n = 2; n <= 9999; ++n) testing_support::write_file(ws.tmp.file("TEMP" + std::to_string(n)), "");
+  auto r = ws.run({"A.LOG", "OUT"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors, kBanner + "A.LOG >>> 3" + kFound + kSorting + "Error :Can't Makan (null) \r\n");
+  EXPECT_EQ(ws.read("OUT"), "old bytes");
+
+  // A temporary directory where no file can be made.
+  r = testing_support::run(NOTEPICK_PATH, {"A.LOG", "OUT"}, ws.work.path(), {"TMP=/proc"});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.errors, kBanner + "A.LOG >>> 3" + kFound + kSorting + "Error :Can't Open /proc/TEMP2 \r\n");
+  EXPECT_EQ(ws.read("OUT"), "old bytes");
+}
+
+TEST(Program, DevicesAreWrittenDirectly) {
+  Workspace ws;
+  ws.put_fixture("A.LOG");
+  auto r = ws.run({"A.LOG", "/dev/null"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.errors.find(updated("/dev/null")), std::string::npos);
+  struct stat st;
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+  // In a pipe.
+  r = testing_support::run("/bin/sh", {"-c", "\"$0\" A.LOG /dev/stdout | cat > piped", NOTEPICK_PATH},
+                           ws.work.path(), {"TMP=" + ws.tmp.path()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ws.read("piped"), fixture("A_ONLY.TXT"));
+
+  r = ws.run({"A.LOG", "/dev/full"});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.errors, kBanner + "A.LOG >>> 3" + kFound + kSorting + kRemoving + "Error :Can't Update /dev/full \r\n");
+  EXPECT_EQ(ws.temp_files(), Names{});
+}
+
+TEST(Program, ALinkedOutputReplacesTheFileItPointsTo) {
+  Workspace ws;
+  ws.put_fixture("A.LOG");
+  ASSERT_EQ(::mkdir(ws.path("sub").c_str(), 0700), 0);
+  ws.put("sub/real.txt", "old");
+  ASSERT_EQ(::symlink("sub/real.txt", ws.path("link1").c_str()), 0);
+  ASSERT_EQ(::symlink("link1", ws.path("link2").c_str()), 0);
+  ASSERT_EQ(::symlink("new.txt", ws.path("sub/dangling").c_str()), 0);  // relative to sub/
+  ASSERT_EQ(::symlink("loop", ws.path("loop").c_str()), 0);
+
+  auto r = ws.run({"A.LOG", "link2"});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(ws.read("sub/real.txt"), fixture("A_ONLY.TXT"));
+  char target[64] = {};
+  ASSERT_GT(::readlink(ws.path("link2").c_str(), target, sizeof target - 1), 0);
+  EXPECT_STREQ(target, "link1");
+
+  r = ws.run({"A.LOG", "sub/dangling"});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(ws.read("sub/new.txt"), fixture("A_ONLY.TXT"));
+
+  r = ws.run({"A.LOG", "loop"});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_NE(r.errors.find("Error :Can't Update loop \r\n"), std::string::npos);
+  EXPECT_EQ(ws.files(), (Names{"A.LOG", "link1", "link2", "loop", "sub"}));
+  EXPECT_EQ(notepick_test::entries(ws.path("sub")), (Names{"dangling", "new.txt", "real.txt"}));
+}
+
+TEST(Program, AReplacedOutputKeepsItsModeAndOwnerANewOneFollowsTheUmask) {
+  Workspace ws;
+  ws.put_fixture("A.LOG");
+  ws.put("OUT", "old");
+  ASSERT_EQ(::chmod(ws.path("OUT").c_str(), 0640), 0);
+  bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(ws.path("OUT").c_str(), 1234, 2345), 0);
+  }
+  auto r = ws.run({"A.LOG", "OUT"});
+  EXPECT_EQ(r.status, 0);
+  struct stat st;
+  ASSERT_EQ(::stat(ws.path("OUT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 2345u);
+  }
+
+  r = ws.run({"A.LOG", "NEW"});
+  EXPECT_EQ(r.status, 0);
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ASSERT_EQ(::stat(ws.path("NEW").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+}
+
+// Offsets are 64 bits: a note beyond 2 GiB is found and copied from the right place.
+TEST(Program, NotesBeyondTwoGibibytes) {
+  Workspace ws;
+  std::string log = ws.path("BIG.LOG");
+  std::string note = note_text(1, "BIG", 1, "far out\r\n");
+  int fd = ::open(log.c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  off_t far = (off_t{1} << 31) + 1000;
+  ASSERT_EQ(::pwrite(fd, "\r\n", 2, far - 2), 2);  // the zeros before it end in a line of their own
+  ASSERT_EQ(::pwrite(fd, note.data(), note.size(), far), static_cast<ssize_t>(note.size()));
+  ::close(fd);
+  auto r = ws.run({"BIG.LOG", "OUT"});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(ws.read("OUT"), note);
+}
+
+}  // namespace
