@@ -108,22 +108,24 @@ bool InputStream::read_line(LineBuffer& line) {
 namespace {
 
 // The bulk of the fast path: passes over whole 64-byte blocks in which every
-// line that ends is plain (CR LF at its end, at most kLineMax bytes of text)
+// line that ends is plain (one piece: in text mode CR LF at its end)
 // and every line that begins does not begin with a byte in `stops`, with a
 // few mask operations per block instead of branches per line. `line` is a
 // line start. Returns the start of the first line not yet known to be plain,
 // where the line-by-line loop takes over: every line before it is plain.
-const char* skip_plain_blocks(const char* line, const char* stop, const ByteSet& stops) {
+const char* skip_plain_blocks(const char* line, const char* stop, const ByteSet& stops, StreamMode mode) {
   constexpr size_t kBlock = 64;
+  bool text = mode == StreamMode::text;
+  size_t longest = text ? kLineMax : kLineMax - 1;  // bytes before the LF
   const char* start = line;  // the line that runs on into `block`
   uint64_t lf_before = 1;    // bit 0 of the next block starts a line
   uint64_t cr_before = 0;    // the byte before `line` counts as no CR
   for (const char* block = line; static_cast<size_t>(stop - block) >= kBlock; block += kBlock) {
     uint64_t lf = block_mask(block, '\n');
     uint64_t cr = block_mask(block, '\r');
-    if (lf & ~((cr << 1) | cr_before)) break;  // an LF without its CR
+    if (text && (lf & ~((cr << 1) | cr_before))) break;  // an LF without its CR
     const char* first_lf = lf ? block + __builtin_ctzll(lf) : block + kBlock;
-    if (static_cast<size_t>(first_lf - start) > kLineMax) break;  // too long for one piece
+    if (static_cast<size_t>(first_lf - start) > longest) break;  // too long for one piece
     for (uint64_t starts = (lf << 1) | lf_before; starts != 0; starts &= starts - 1) {
       if (stops.contains(block[__builtin_ctzll(starts)])) return start;
     }
@@ -142,18 +144,20 @@ const char* skip_plain_blocks(const char* line, const char* stop, const ByteSet&
 // the piece written is the line as it stands in the file. A line ending in a
 // lone LF (which gains a CR), a longer line (cut into pieces), a line not yet
 // wholly in the buffer and a line whose first byte is in `stops` end the run.
+// In binary mode nothing is translated: any line of at most kLineMax bytes
+// with its LF is one piece, as it stands.
 std::string_view InputStream::take_plain_lines(const ByteSet& stops) {
   const char* first = buffer_.get() + begin_;
   const char* stop = buffer_.get() + end_;
-  const char* line = first;
-  if (mode_ == StreamMode::text) {
-    line = skip_plain_blocks(first, stop, stops);
-    LineEnds ends(line, stop);
-    while (line < stop && !stops.contains(*line)) {
-      const char* lf = ends.next();
-      if (!lf || lf == line || lf[-1] != '\r' || static_cast<size_t>(lf - line) > kLineMax) break;
-      line = lf + 1;
-    }
+  bool text = mode_ == StreamMode::text;
+  size_t longest = text ? kLineMax : kLineMax - 1;  // bytes before the LF
+  const char* line = skip_plain_blocks(first, stop, stops, mode_);
+  LineEnds ends(line, stop);
+  while (line < stop && !stops.contains(*line)) {
+    const char* lf = ends.next();
+    if (!lf || static_cast<size_t>(lf - line) > longest) break;
+    if (text && (lf == line || lf[-1] != '\r')) break;
+    line = lf + 1;
   }
   begin_ = line - buffer_.get();
   return {first, static_cast<size_t>(line - first)};

@@ -44,14 +44,15 @@ class InputStream {
   // so far; the next call reports the failure.
   bool read_line(LineBuffer& line);
 
-  // The fast path over plain lines (text mode). Takes, from the read position
-  // on, the run of whole lines already buffered that each end in CR LF, are
-  // at most kLineMax bytes once the CR LF becomes LF, and do not begin with a
-  // byte in `stops`; returns their bytes as in the file and moves past them.
-  // Each such line is exactly one piece that read_line would return, with
-  // the LF for the file's CR LF, so a text-mode OutputStream writing those
-  // pieces writes these very bytes. The run may be empty: then read_line the
-  // next piece. The view is valid until the next read.
+  // The fast path over plain lines. Takes, from the read position on, the
+  // run of whole lines already buffered that each are one piece of read_line
+  // and do not begin with a byte in `stops`; returns their bytes as in the
+  // file and moves past them. In text mode such a line ends in CR LF and is
+  // at most kLineMax bytes once the CR LF becomes LF: its piece has the LF
+  // for the file's CR LF, so a text-mode OutputStream writing the pieces
+  // writes these very bytes. In binary mode it is at most kLineMax bytes
+  // with its LF. The run may be empty: then read_line the next piece. The
+  // view is valid until the next read.
   std::string_view take_plain_lines(const ByteSet& stops);
 
   // Reads up to `count` bytes; returns how many. Fewer means end or failure.

@@ -134,35 +134,43 @@ TEST(InputStream, MatchesReferenceOnRandomInput) {
 
 // The fast path against the line read: reading a log with take_plain_lines
 // between the line reads must give the very pieces of the line read alone
-// (each line of a run, with its CR LF as LF, being one piece), no run line
-// may begin with a stop byte, and a run is the file's bytes of its lines.
+// (each line of a run being one piece: in text mode with its CR LF as LF),
+// and no run line may begin with a stop byte.
 TEST(InputStream, PlainLineRunsAreExactlyTheLineReadsPieces) {
   const ByteSet stops(std::string_view("#N<\0[", 5));
-  for (uint32_t seed = 1; seed <= 30; ++seed) {
-    std::string bytes = testing_support::random_log(seed, seed % 3 == 0 ? 200000 : 20000);
-    TempDir dir;
-    std::string path = dir.file("in");
-    testing_support::write_file(path, bytes);
-    InputStream in(::open(path.c_str(), O_RDONLY), StreamMode::text);
-    std::vector<std::string> pieces;
-    LineBuffer line;
-    for (int turn = 0;; ++turn) {
-      // Now and then no fast path, so that runs begin at every kind of place.
-      std::string_view run = turn % 7 == 3 ? std::string_view() : in.take_plain_lines(stops);
-      for (size_t at = 0; at < run.size();) {
-        size_t lf = run.find('\n', at);
-        ASSERT_NE(lf, std::string_view::npos) << "seed " << seed;
-        ASSERT_GE(lf, at + 1);
-        ASSERT_EQ(run[lf - 1], '\r');
-        EXPECT_FALSE(stops.contains(run[at])) << "seed " << seed;
-        pieces.push_back(std::string(run.substr(at, lf - 1 - at)) + "\n");
-        at = lf + 1;
+  for (StreamMode mode : {StreamMode::text, StreamMode::binary}) {
+    bool text = mode == StreamMode::text;
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+      std::string bytes = testing_support::random_log(seed, seed % 3 == 0 ? 200000 : 20000);
+      std::string where = std::string(text ? "text" : "binary") + " seed " + std::to_string(seed);
+      TempDir dir;
+      std::string path = dir.file("in");
+      testing_support::write_file(path, bytes);
+      InputStream in(::open(path.c_str(), O_RDONLY), mode);
+      std::vector<std::string> pieces;
+      LineBuffer line;
+      for (int turn = 0;; ++turn) {
+        // Now and then no fast path, so that runs begin at every kind of place.
+        std::string_view run = turn % 7 == 3 ? std::string_view() : in.take_plain_lines(stops);
+        for (size_t at = 0; at < run.size();) {
+          size_t lf = run.find('\n', at);
+          ASSERT_NE(lf, std::string_view::npos) << where;
+          EXPECT_FALSE(stops.contains(run[at])) << where;
+          if (text) {
+            ASSERT_GE(lf, at + 1) << where;
+            ASSERT_EQ(run[lf - 1], '\r') << where;
+            pieces.push_back(std::string(run.substr(at, lf - 1 - at)) + "\n");
+          } else {
+            pieces.emplace_back(run.substr(at, lf + 1 - at));
+          }
+          at = lf + 1;
+        }
+        if (!in.read_line(line)) break;
+        pieces.emplace_back(line.text, line.length);
       }
-      if (!in.read_line(line)) break;
-      pieces.emplace_back(line.text, line.length);
+      EXPECT_TRUE(in.at_end()) << where;
+      EXPECT_EQ(pieces, text ? reference_lines(bytes) : read_all(bytes, mode)) << where;
     }
-    EXPECT_TRUE(in.at_end());
-    EXPECT_EQ(pieces, reference_lines(bytes)) << "seed " << seed;
   }
 }
 
