@@ -109,25 +109,31 @@ namespace {
 
 // The bulk of the fast path: passes over whole 64-byte blocks in which every
 // line that ends is plain (one piece: in text mode CR LF at its end)
-// and every line that begins does not begin with a byte in `stops`, with a
+// and every line that begins cannot begin as `stops` says, with a
 // few mask operations per block instead of branches per line. `line` is a
 // line start. Returns the start of the first line not yet known to be plain,
 // where the line-by-line loop takes over: every line before it is plain.
-const char* skip_plain_blocks(const char* line, const char* stop, const ByteSet& stops, StreamMode mode) {
+const char* skip_plain_blocks(const char* line, const char* stop, const LineStarts& stops, StreamMode mode) {
   constexpr size_t kBlock = 64;
   bool text = mode == StreamMode::text;
   size_t longest = text ? kLineMax : kLineMax - 1;  // bytes before the LF
+  // With few first bytes to look for, the line starts that have one are
+  // found with compares too, and most blocks need no look at any start.
+  bool few_firsts = !stops.every_first_byte() && stops.first_bytes().size() <= BlockMasks::kMaxChosen;
+  BlockMasks masks(stops.first_bytes().data(), few_firsts ? stops.first_bytes().size() : 0);
   const char* start = line;  // the line that runs on into `block`
   uint64_t lf_before = 1;    // bit 0 of the next block starts a line
   uint64_t cr_before = 0;    // the byte before `line` counts as no CR
   for (const char* block = line; static_cast<size_t>(stop - block) >= kBlock; block += kBlock) {
-    uint64_t lf = block_mask(block, '\n');
-    uint64_t cr = block_mask(block, '\r');
+    uint64_t lf, cr, firsts;
+    masks.scan(block, lf, cr, firsts);
     if (text && (lf & ~((cr << 1) | cr_before))) break;  // an LF without its CR
     const char* first_lf = lf ? block + __builtin_ctzll(lf) : block + kBlock;
     if (static_cast<size_t>(first_lf - start) > longest) break;  // too long for one piece
-    for (uint64_t starts = (lf << 1) | lf_before; starts != 0; starts &= starts - 1) {
-      if (stops.contains(block[__builtin_ctzll(starts)])) return start;
+    uint64_t starts = (lf << 1) | lf_before;
+    if (few_firsts) starts &= firsts;
+    for (; starts != 0; starts &= starts - 1) {
+      if (stops.may_begin(block + __builtin_ctzll(starts), stop)) return start;
     }
     if (lf) start = block + (63 - __builtin_clzll(lf)) + 1;
     lf_before = lf >> 63;
@@ -143,17 +149,17 @@ const char* skip_plain_blocks(const char* line, const char* stop, const ByteSet&
 // mode drops just that CR, and a text-mode write of the piece puts it back:
 // the piece written is the line as it stands in the file. A line ending in a
 // lone LF (which gains a CR), a longer line (cut into pieces), a line not yet
-// wholly in the buffer and a line whose first byte is in `stops` end the run.
+// wholly in the buffer and a line that may begin as `stops` says end the run.
 // In binary mode nothing is translated: any line of at most kLineMax bytes
 // with its LF is one piece, as it stands.
-std::string_view InputStream::take_plain_lines(const ByteSet& stops) {
+std::string_view InputStream::take_plain_lines(const LineStarts& stops) {
   const char* first = buffer_.get() + begin_;
   const char* stop = buffer_.get() + end_;
   bool text = mode_ == StreamMode::text;
   size_t longest = text ? kLineMax : kLineMax - 1;  // bytes before the LF
   const char* line = skip_plain_blocks(first, stop, stops, mode_);
   LineEnds ends(line, stop);
-  while (line < stop && !stops.contains(*line)) {
+  while (line < stop && !stops.may_begin(line, stop)) {
     const char* lf = ends.next();
     if (!lf || static_cast<size_t>(lf - line) > longest) break;
     if (text && (lf == line || lf[-1] != '\r')) break;

@@ -15,18 +15,9 @@
 #include <string_view>
 
 #include "line.h"
+#include "line_starts.h"
 
 enum class StreamMode { text, binary };
-
-// A set of byte values: the first bytes that send a line to the line read.
-struct ByteSet {
-  constexpr ByteSet() = default;
-  constexpr explicit ByteSet(std::string_view bytes) {
-    for (char c : bytes) has[static_cast<unsigned char>(c)] = true;
-  }
-  constexpr bool contains(char c) const { return has[static_cast<unsigned char>(c)]; }
-  bool has[256] = {};
-};
 
 class InputStream {
  public:
@@ -46,14 +37,14 @@ class InputStream {
 
   // The fast path over plain lines. Takes, from the read position on, the
   // run of whole lines already buffered that each are one piece of read_line
-  // and do not begin with a byte in `stops`; returns their bytes as in the
+  // and cannot begin as `stops` says; returns their bytes as in the
   // file and moves past them. In text mode such a line ends in CR LF and is
   // at most kLineMax bytes once the CR LF becomes LF: its piece has the LF
   // for the file's CR LF, so a text-mode OutputStream writing the pieces
   // writes these very bytes. In binary mode it is at most kLineMax bytes
   // with its LF. The run may be empty: then read_line the next piece. The
   // view is valid until the next read.
-  std::string_view take_plain_lines(const ByteSet& stops);
+  std::string_view take_plain_lines(const LineStarts& stops);
 
   // Reads up to `count` bytes; returns how many. Fewer means end or failure.
   size_t read_block(char* dest, size_t count);

@@ -28,6 +28,56 @@ inline uint64_t block_mask(const char* p, char c) {
 #endif
 }
 
+// The LF and CR masks of 64-byte blocks, and the mask of a few more chosen
+// bytes, in one pass over the block's bytes.
+class BlockMasks {
+ public:
+  static constexpr size_t kMaxChosen = 6;
+
+  // Takes the first kMaxChosen of `chosen`; callers give no more.
+  BlockMasks(const char* chosen, size_t count) : count_(count < kMaxChosen ? count : kMaxChosen) {
+    for (size_t i = 0; i < count_; ++i) {
+      chosen_[i] = chosen[i];
+#if defined(__SSE2__)
+      wanted_[i] = _mm_set1_epi8(chosen[i]);
+#endif
+    }
+  }
+
+  // Bit i of each mask: p[i] is an LF, a CR, one of the chosen bytes.
+  void scan(const char* p, uint64_t& lf, uint64_t& cr, uint64_t& chosen) const {
+    lf = cr = chosen = 0;
+#if defined(__SSE2__)
+    const __m128i lf_bytes = _mm_set1_epi8('\n');
+    const __m128i cr_bytes = _mm_set1_epi8('\r');
+    for (int i = 0; i < 4; ++i) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      __m128i any = _mm_setzero_si128();
+      for (size_t k = 0; k < count_; ++k) any = _mm_or_si128(any, _mm_cmpeq_epi8(bytes, wanted_[k]));
+      lf |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf_bytes)))) << (16 * i);
+      cr |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr_bytes)))) << (16 * i);
+      chosen |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(any))) << (16 * i);
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+      uint64_t bit = uint64_t{1} << i;
+      if (p[i] == '\n') lf |= bit;
+      if (p[i] == '\r') cr |= bit;
+      for (size_t k = 0; k < count_; ++k) {
+        if (p[i] == chosen_[k]) chosen |= bit;
+      }
+    }
+#endif
+  }
+
+ private:
+  size_t count_;
+  char chosen_[kMaxChosen] = {};
+#if defined(__SSE2__)
+  __m128i wanted_[kMaxChosen];
+#endif
+};
+
 // Hands out the positions of the LF bytes in [from, stop) in ascending order.
 // Each 64-byte block is compared at once into a bit mask (SSE2 where the
 // compiler has it, a plain loop otherwise), so a line costs a few

@@ -1,7 +1,7 @@
 #include "index_line.h"
 
 #include <cstring>
-#include <string>
+#include <string_view>
 
 #include "forum_run.h"
 #include "next_token.h"
@@ -50,8 +50,8 @@ void cut_forum_code(const char* title, char* code) {
 
 }  // namespace
 
-const ByteSet& index_line_stops() {
-  static const ByteSet stops(std::string{'\0', kIndexMark[0], kClearedIndexMark[0]});
+const LineStarts& index_line_stops() {
+  static const LineStarts stops{std::string_view("\0", 1), kIndexMark, kClearedIndexMark};
   return stops;
 }
 

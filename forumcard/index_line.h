@@ -18,9 +18,9 @@ struct IndexCut {
 // returns false and leaves `cut` alone.
 bool cut_index_line(const char* text, IndexCut& cut);
 
-// The bytes an index line can begin with, and NUL: a line beginning with any
-// other byte is no index line.
-const ByteSet& index_line_stops();
+// The beginnings of index lines, and NUL: a line that begins otherwise is no
+// index line.
+const LineStarts& index_line_stops();
 
 // Writes the card group of an index line: untitled card A, title card B,
 // untitled card C. Returns 1 for an index line, 0 for any other line.

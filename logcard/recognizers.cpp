@@ -1,7 +1,7 @@
 #include "recognizers.h"
 
 #include <cstring>
-#include <string>
+#include <string_view>
 
 #include "line.h"
 #include "messages.h"
@@ -84,6 +84,9 @@ bool is_bracketed(const char* line) {
   return n >= 2 && line[n - 2] == '>';
 }
 
+// A line that begins with NUL is empty to the recognizers; it is sent to the
+// line read all the same.
+constexpr std::string_view kNul{"\0", 1};
 constexpr char kClearedNote[] = "\x1b[m\x1b[;H\x1b[2JNote";
 constexpr char kHomedNote[] = "\x1b[;H\x1b[2JNote";
 constexpr char kSenderPrefix[] = "Sender";
@@ -102,12 +105,8 @@ const char* const kPromptLines[] = {
 
 }  // namespace
 
-const ByteSet& header_line_stops() {
-  static const ByteSet stops = [] {
-    std::string first{'\0', kClearedNote[0], kHomedNote[0], kNotePrefix[0], kSenderPrefix[0],
-                      kHasshinninPrefix[0]};
-    return ByteSet(first);
-  }();
+const LineStarts& header_line_stops() {
+  static const LineStarts stops{kNul, kClearedNote, kHomedNote, kNotePrefix, kSenderPrefix, kHasshinninPrefix};
   return stops;
 }
 
@@ -157,15 +156,13 @@ int is_message_end(char* line, const LookupTable* forums, bool& pending_header) 
   return begins_with(line, kReceivePrompt) ? 1 : 0;
 }
 
-const ByteSet& body_line_stops() {
-  static const ByteSet stops = [] {
-    std::string first{'#', '<', '\0', kPagerPrefix[0], kReceivePrompt[0]};
-    for (const char* prefix : kEndPrefixes) first += prefix[0];
-    for (const char* prefix : kPromptPrefixes) first += prefix[0];
-    for (const char* whole : kPromptLines) first += whole[0];
-    first += kEscapeEnd[0];
-    first += kNotePrefix[0];
-    return ByteSet(first);
+const LineStarts& body_line_stops() {
+  static const LineStarts stops = [] {
+    LineStarts starts{kNul, "#", "<", kPagerPrefix, kReceivePrompt, kEscapeEnd, kNotePrefix};
+    for (const char* prefix : kEndPrefixes) starts.add(prefix);
+    for (const char* prefix : kPromptPrefixes) starts.add(prefix);
+    for (const char* whole : kPromptLines) starts.add(whole);
+    return starts;
   }();
   return stops;
 }

@@ -26,11 +26,11 @@ int is_message_end(char* line, const LookupTable* forums, bool& pending_header);
 // 1 for the pager's "-more(NN%)-" or "-more(N%)-" line, else 0.
 int is_pager_line(const char* line);
 
-// Every byte that can begin a line that is_message_end or is_pager_line
-// looks at more closely (a "#" line, a prompt, an end line, a pager line),
-// and NUL; a body line beginning with any other byte is plain body text.
-const ByteSet& body_line_stops();
+// The beginnings of every line that is_message_end or is_pager_line looks at
+// more closely (a "#" line, a prompt, an end line, a pager line), and NUL: a
+// body line that begins otherwise is plain body text.
+const LineStarts& body_line_stops();
 
-// Every byte that can begin a message or mail header, and NUL: a line
-// beginning with any other byte is no header.
-const ByteSet& header_line_stops();
+// The beginnings of every message or mail header, and NUL: a line that
+// begins otherwise is no header.
+const LineStarts& header_line_stops();

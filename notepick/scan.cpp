@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <string>
+#include <string_view>
 
 #include "decimal.h"
 #include "files.h"
@@ -27,9 +27,9 @@ bool starts_with(const char* line, const char* prefix) {
   return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
 }
 
-// The first byte of a Note line, and NUL: no other line begins a note.
-const ByteSet& note_line_stops() {
-  static const ByteSet stops(std::string{'\0', kNotePrefix[0]});
+// The beginning of a Note line, and NUL: no other line begins a note.
+const LineStarts& note_line_stops() {
+  static const LineStarts stops{std::string_view("\0", 1), kNotePrefix};
   return stops;
 }
 

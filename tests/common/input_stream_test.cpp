@@ -135,9 +135,16 @@ TEST(InputStream, MatchesReferenceOnRandomInput) {
 // The fast path against the line read: reading a log with take_plain_lines
 // between the line reads must give the very pieces of the line read alone
 // (each line of a run being one piece: in text mode with its CR LF as LF),
-// and no run line may begin with a stop byte.
+// and no run line may begin with a lead.
 TEST(InputStream, PlainLineRunsAreExactlyTheLineReadsPieces) {
-  const ByteSet stops(std::string_view("#N<\0[", 5));
+  const std::string_view leads[] = {"#", "Note ", "<", std::string_view("\0", 1), "[ IN", "\x1b[m"};
+  const LineStarts stops{leads[0], leads[1], leads[2], leads[3], leads[4], leads[5]};
+  auto begins_with_a_lead = [&leads](std::string_view line) {
+    for (std::string_view lead : leads) {
+      if (line.substr(0, lead.size()) == lead) return true;
+    }
+    return false;
+  };
   for (StreamMode mode : {StreamMode::text, StreamMode::binary}) {
     bool text = mode == StreamMode::text;
     for (uint32_t seed = 1; seed <= 30; ++seed) {
@@ -155,7 +162,7 @@ TEST(InputStream, PlainLineRunsAreExactlyTheLineReadsPieces) {
         for (size_t at = 0; at < run.size();) {
           size_t lf = run.find('\n', at);
           ASSERT_NE(lf, std::string_view::npos) << where;
-          EXPECT_FALSE(stops.contains(run[at])) << where;
+          EXPECT_FALSE(begins_with_a_lead(run.substr(at, lf - at))) << where;
           if (text) {
             ASSERT_GE(lf, at + 1) << where;
             ASSERT_EQ(run[lf - 1], '\r') << where;
