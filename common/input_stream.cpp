@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "line_ends.h"
 #include "sysio.h"
 
 namespace {
 constexpr char kCtrlZ = 0x1A;
-// Room for one block, the piece of a line carried over from the last one and
-// the one byte a held-back CR may need in front of a block.
+// Room for one block and the piece of a line carried over from the last one.
 constexpr size_t kCapacity = InputStream::kBlockSize + kLineMax + 1;
 
 // The stream owns its descriptor from the start: when no buffer can be had,
@@ -22,6 +22,10 @@ std::unique_ptr<char[]> new_buffer(int fd) {
     throw;
   }
 }
+
+// The bytes that decide where a piece ends: 255 bytes of text and, in text
+// mode, the LF of a CR LF that the 255th text byte may be.
+constexpr size_t kPieceWindow = kLineMax + 1;
 }  // namespace
 
 InputStream::InputStream(int fd, StreamMode mode)
@@ -36,37 +40,8 @@ int InputStream::close() {
   return r == 0 ? 0 : errno;
 }
 
-// Removes every CR that stands right before an LF, in place. A CR at the very
-// end is held back unless this is the last data of the file, since its LF may
-// come with the next block. Returns the number of bytes kept.
-size_t InputStream::translate(char* raw, size_t n, bool last) {
-  char* out = raw;
-  const char* in = raw;
-  const char* stop = raw + n;
-  while (in < stop) {
-    const char* cr = static_cast<const char*>(std::memchr(in, '\r', stop - in));
-    if (!cr) cr = stop;
-    size_t run = cr - in;
-    if (out != in) std::memmove(out, in, run);
-    out += run;
-    in = cr;
-    if (in == stop) break;
-    if (in + 1 < stop) {
-      if (in[1] != '\n') *out++ = '\r';
-      ++in;
-    } else if (last) {
-      *out++ = '\r';
-      ++in;
-    } else {
-      held_cr_ = true;
-      ++in;
-    }
-  }
-  return out - raw;
-}
-
-// Reads one more block behind the bytes still unread. Returns false when
-// nothing more will come (end of file or a failure).
+// Reads one more block behind the bytes still unread; in text mode a Ctrl-Z
+// ends the data. Returns false when no byte came (end of file or a failure).
 bool InputStream::fill() {
   if (eof_ || error_ != 0 || fd_ < 0) return false;
   if (begin_ > 0) {
@@ -75,77 +50,156 @@ bool InputStream::fill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  // The raw bytes land one byte behind the data so that a held-back CR can
-  // still be put in front of them.
-  char* raw = buffer_.get() + end_ + 1;
-  ssize_t n = sys::read(fd_, raw, kCapacity - end_ - 1);
+  char* dest = buffer_.get() + end_;
+  ssize_t n = sys::read(fd_, dest, kCapacity - end_);
   if (n < 0) {
     error_ = errno;
-    if (held_cr_) buffer_[end_++] = '\r';
-    held_cr_ = false;
-    return end_ > begin_;
+    return false;
   }
   size_t got = static_cast<size_t>(n);
-  if (mode_ == StreamMode::binary) {
-    std::memmove(buffer_.get() + end_, raw, got);
-    end_ += got;
-    if (got == 0) eof_ = true;
-    return got > 0;
+  if (got == 0) eof_ = true;
+  if (mode_ == StreamMode::text) {
+    if (const void* z = std::memchr(dest, kCtrlZ, got)) {
+      got = static_cast<const char*>(z) - dest;
+      eof_ = true;
+    }
   }
-  if (got == 0) {
-    eof_ = true;
-  } else if (const void* z = std::memchr(raw, kCtrlZ, got)) {
-    got = static_cast<const char*>(z) - raw;
-    eof_ = true;
+  end_ += got;
+  return got > 0;
+}
+
+// Where the piece in the `avail` bytes at `start` ends: returns its length as
+// text and sets `raw_length` to the bytes it takes from the buffer (one more
+// for a CR LF, which is text's LF). Returns 0 while more bytes are needed to
+// tell. A piece holds at most one LF, at its end, so only a CR right before
+// that LF is ever dropped: every other byte is its own text.
+size_t InputStream::next_piece(const char* start, size_t avail, size_t& raw_length) const {
+  size_t window = avail < kPieceWindow ? avail : kPieceWindow;
+  if (const void* found = std::memchr(start, '\n', window)) {
+    const char* lf = static_cast<const char*>(found);
+    size_t before = lf - start;
+    bool crlf = mode_ == StreamMode::text && before > 0 && lf[-1] == '\r';
+    size_t text = crlf ? before : before + 1;
+    if (text <= kLineMax) {
+      raw_length = before + 1;
+      return text;
+    }
+  } else if (avail < kLineMax ||
+             (avail == kLineMax && mode_ == StreamMode::text && start[kLineMax - 1] == '\r')) {
+    return 0;  // the line goes on, or that CR's LF may be the next byte
   }
-  char* dest = buffer_.get() + end_;
-  if (held_cr_) {
-    held_cr_ = false;
-    if (got == 0 || raw[0] != '\n') *dest++ = '\r';
-  }
-  size_t kept = translate(raw, got, eof_);
-  std::memmove(dest, raw, kept);
-  end_ = dest + kept - buffer_.get();
-  return true;
+  raw_length = kLineMax;
+  return kLineMax;
 }
 
 bool InputStream::read_line(LineBuffer& line) {
   for (;;) {
-    size_t avail = end_ - begin_;
     const char* start = buffer_.get() + begin_;
-    size_t scan = avail < kLineMax ? avail : kLineMax;
-    const void* lf = std::memchr(start, '\n', scan);
-    size_t take = 0;
-    if (lf) {
-      take = static_cast<const char*>(lf) - start + 1;
-    } else if (avail >= kLineMax) {
-      take = kLineMax;
-    } else if (!fill()) {
-      take = end_ - begin_;
+    size_t raw = 0;
+    size_t take = next_piece(start, end_ - begin_, raw);
+    if (take == 0) {
+      if (fill()) continue;
+      // The file's last bytes, or those before a failed read: no LF is
+      // among them, and a CR at their end has no LF to go with.
+      start = buffer_.get() + begin_;
+      take = raw = end_ - begin_;
       if (take == 0) {
         line.length = 0;
         line.text[0] = '\0';
         return false;
       }
-      start = buffer_.get() + begin_;
-    } else {
-      continue;
     }
     std::memcpy(line.text, start, take);
+    if (raw != take) line.text[take - 1] = '\n';  // the CR LF
     line.text[take] = '\0';
     line.length = take;
-    begin_ += take;
+    begin_ += raw;
     return true;
   }
+}
+
+namespace {
+
+// The bulk of the fast path: passes over whole 64-byte blocks in which every
+// line that ends is plain (one piece: in text mode CR LF at its end)
+// and every line that begins cannot begin as `stops` says, with a
+// few mask operations per block instead of branches per line. `line` is a
+// line start. Returns the start of the first line not yet known to be plain,
+// where the line-by-line loop takes over: every line before it is plain.
+const char* skip_plain_blocks(const char* line, const char* stop, const LineStarts& stops, StreamMode mode) {
+  constexpr size_t kBlock = 64;
+  bool text = mode == StreamMode::text;
+  size_t longest = text ? kLineMax : kLineMax - 1;  // bytes before the LF
+  // With few first bytes to look for, the line starts that have one are
+  // found with compares too, and most blocks need no look at any start.
+  bool few_firsts = !stops.every_first_byte() && stops.first_bytes().size() <= BlockMasks::kMaxChosen;
+  BlockMasks masks(stops.first_bytes().data(), few_firsts ? stops.first_bytes().size() : 0);
+  const char* start = line;  // the line that runs on into `block`
+  uint64_t lf_before = 1;    // bit 0 of the next block starts a line
+  uint64_t cr_before = 0;    // the byte before `line` counts as no CR
+  for (const char* block = line; static_cast<size_t>(stop - block) >= kBlock; block += kBlock) {
+    uint64_t lf, cr, firsts;
+    masks.scan(block, lf, cr, firsts);
+    if (text && (lf & ~((cr << 1) | cr_before))) break;  // an LF without its CR
+    const char* first_lf = lf ? block + __builtin_ctzll(lf) : block + kBlock;
+    if (static_cast<size_t>(first_lf - start) > longest) break;  // too long for one piece
+    uint64_t starts = (lf << 1) | lf_before;
+    if (few_firsts) starts &= firsts;
+    for (; starts != 0; starts &= starts - 1) {
+      if (stops.may_begin(block + __builtin_ctzll(starts), stop)) return start;
+    }
+    if (lf) start = block + (63 - __builtin_clzll(lf)) + 1;
+    lf_before = lf >> 63;
+    cr_before = cr >> 63;
+  }
+  return start;
+}
+
+}  // namespace
+
+// Exact because a line that ends in CR LF and holds at most kLineMax bytes of
+// text (the CR LF counted as its one LF) is a single piece of read_line, text
+// mode drops just that CR, and a text-mode write of the piece puts it back:
+// the piece written is the line as it stands in the file. A line ending in a
+// lone LF (which gains a CR), a longer line (cut into pieces), a line not yet
+// wholly in the buffer and a line that may begin as `stops` says end the run.
+// In binary mode nothing is translated: any line of at most kLineMax bytes
+// with its LF is one piece, as it stands.
+std::string_view InputStream::take_plain_lines(const LineStarts& stops) {
+  const char* first = buffer_.get() + begin_;
+  const char* stop = buffer_.get() + end_;
+  bool text = mode_ == StreamMode::text;
+  size_t longest = text ? kLineMax : kLineMax - 1;  // bytes before the LF
+  const char* line = skip_plain_blocks(first, stop, stops, mode_);
+  LineEnds ends(line, stop);
+  while (line < stop && !stops.may_begin(line, stop)) {
+    const char* lf = ends.next();
+    if (!lf || static_cast<size_t>(lf - line) > longest) break;
+    if (text && (lf == line || lf[-1] != '\r')) break;
+    line = lf + 1;
+  }
+  begin_ = line - buffer_.get();
+  return {first, static_cast<size_t>(line - first)};
 }
 
 size_t InputStream::read_block(char* dest, size_t count) {
   size_t done = 0;
   while (done < count) {
     if (begin_ == end_ && !fill()) break;
+    const char* p = buffer_.get() + begin_;
     size_t avail = end_ - begin_;
+    if (mode_ == StreamMode::text && *p == '\r') {
+      if (avail == 1 && fill()) continue;  // its LF may come with the next block
+      bool crlf = avail > 1 && p[1] == '\n';
+      dest[done++] = crlf ? '\n' : '\r';
+      begin_ += crlf ? 2 : 1;
+      continue;
+    }
     size_t take = avail < count - done ? avail : count - done;
-    std::memcpy(dest + done, buffer_.get() + begin_, take);
+    if (mode_ == StreamMode::text) {
+      if (const void* cr = std::memchr(p, '\r', take)) take = static_cast<const char*>(cr) - p;
+    }
+    std::memcpy(dest + done, p, take);
     begin_ += take;
     done += take;
   }
@@ -161,6 +215,5 @@ bool InputStream::seek(uint64_t offset) {
   begin_ = end_ = 0;
   buffer_offset_ = offset;
   eof_ = false;
-  held_cr_ = false;
   return true;
 }

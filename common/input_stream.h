@@ -3,13 +3,19 @@
 // In text mode the stream does what a DOS text-mode stream did: each CR LF
 // becomes LF, a CR that no LF follows stays, and the first Ctrl-Z (0x1A) ends
 // the file. In binary mode bytes pass unchanged and positions are file offsets.
+//
+// The buffer holds the file's bytes as they are (cut at a Ctrl-Z in text
+// mode); the line read translates while it copies a piece out, so that the
+// fast path can hand out runs of lines untouched.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "line.h"
+#include "line_starts.h"
 
 enum class StreamMode { text, binary };
 
@@ -29,6 +35,17 @@ class InputStream {
   // so far; the next call reports the failure.
   bool read_line(LineBuffer& line);
 
+  // The fast path over plain lines. Takes, from the read position on, the
+  // run of whole lines already buffered that each are one piece of read_line
+  // and cannot begin as `stops` says; returns their bytes as in the
+  // file and moves past them. In text mode such a line ends in CR LF and is
+  // at most kLineMax bytes once the CR LF becomes LF: its piece has the LF
+  // for the file's CR LF, so a text-mode OutputStream writing the pieces
+  // writes these very bytes. In binary mode it is at most kLineMax bytes
+  // with its LF. The run may be empty: then read_line the next piece. The
+  // view is valid until the next read.
+  std::string_view take_plain_lines(const LineStarts& stops);
+
   // Reads up to `count` bytes; returns how many. Fewer means end or failure.
   size_t read_block(char* dest, size_t count);
 
@@ -45,7 +62,7 @@ class InputStream {
 
  private:
   bool fill();
-  size_t translate(char* raw, size_t n, bool last);
+  size_t next_piece(const char* start, size_t avail, size_t& raw_length) const;
 
   int fd_;
   StreamMode mode_;
@@ -53,7 +70,6 @@ class InputStream {
   size_t begin_ = 0;
   size_t end_ = 0;
   uint64_t buffer_offset_ = 0;  // file offset of buffer_[0] (binary mode)
-  bool held_cr_ = false;        // a CR ended the last block; its LF may follow
   bool eof_ = false;
   int error_ = 0;
 };

@@ -2,22 +2,18 @@
 
 #include <cstring>
 
-namespace {
-bool is_delimiter(char c, const char* delimiters) {
-  return c != '\0' && std::strchr(delimiters, c) != nullptr;
-}
-}  // namespace
-
+// strspn and strcspn stop at the NUL as the scan must, and are much quicker
+// than a strchr per byte on the many header lines of a log.
 char* next_token(TokenCursor& cursor, const char* delimiters) {
   char* p = cursor.rest;
   if (!p) return nullptr;
-  while (is_delimiter(*p, delimiters)) ++p;
+  p += std::strspn(p, delimiters);
   if (*p == '\0') {
     cursor.rest = nullptr;
     return nullptr;
   }
   char* token = p;
-  while (*p != '\0' && !is_delimiter(*p, delimiters)) ++p;
+  p += std::strcspn(p, delimiters);
   if (*p != '\0') {
     *p = '\0';
     cursor.rest = p + 1;

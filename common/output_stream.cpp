@@ -41,17 +41,16 @@ void OutputStream::write_out(const char* data, size_t n) {
   }
 }
 
-void OutputStream::append(const char* data, size_t n) {
-  if (used_ + n > capacity_) {
-    write_out(buffer_.get(), used_);
-    used_ = 0;
-    if (n >= capacity_) {
-      write_out(data, n);
-      return;
-    }
+// The buffer cannot take `n` more bytes: it goes out first.
+void OutputStream::append_beyond(const char* data, size_t n) {
+  write_out(buffer_.get(), used_);
+  used_ = 0;
+  if (n >= capacity_) {
+    write_out(data, n);
+    return;
   }
-  std::memcpy(buffer_.get() + used_, data, n);
-  used_ += n;
+  std::memcpy(buffer_.get(), data, n);
+  used_ = n;
 }
 
 void OutputStream::write(const char* data, size_t n) {
@@ -71,6 +70,11 @@ void OutputStream::write(const char* data, size_t n) {
     append("\r\n", 2);
     data = lf + 1;
   }
+}
+
+void OutputStream::write_untranslated(const char* data, size_t n) {
+  if (error_ != 0 || fd_ < 0) return;
+  append(data, n);
 }
 
 void OutputStream::format(const char* fmt, ...) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -26,6 +27,9 @@ class OutputStream {
   void write(const char* data, size_t n);
   void write(std::string_view text) { write(text.data(), text.size()); }
   void put(char c) { write(&c, 1); }
+  // Writes the bytes as they are in either mode: for bytes that already stand
+  // as a text-mode write would put them (InputStream::take_plain_lines).
+  void write_untranslated(const char* data, size_t n);
   // printf-style output through the same translation.
   void format(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
@@ -39,7 +43,12 @@ class OutputStream {
   int fd() const { return fd_; }
 
  private:
-  void append(const char* data, size_t n);
+  void append(const char* data, size_t n) {
+    if (used_ + n > capacity_) return append_beyond(data, n);
+    std::memcpy(buffer_.get() + used_, data, n);
+    used_ += n;
+  }
+  void append_beyond(const char* data, size_t n);
   void write_out(const char* data, size_t n);
 
   int fd_;

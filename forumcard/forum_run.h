@@ -12,4 +12,12 @@ struct ForumRun {
   OutputStream& err;
   ForumOptions options;
   IndexCut index;  // title and forum code of the current index line
+  // Read every line with the line read, without the fast path over plain
+  // lines: the reference that the fast path is tested against.
+  bool line_by_line = false;
 };
+
+// Reads the log to its end, writing a card group for every index line.
+// Returns 0, or the exit status of a failed read or write (its message
+// written to the error stream).
+int convert_forum_log(ForumRun& run);

@@ -1,6 +1,7 @@
 #include "index_line.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "forum_run.h"
 #include "next_token.h"
@@ -48,6 +49,11 @@ void cut_forum_code(const char* title, char* code) {
 }
 
 }  // namespace
+
+const LineStarts& index_line_stops() {
+  static const LineStarts stops{std::string_view("\0", 1), kIndexMark, kClearedIndexMark};
+  return stops;
+}
 
 bool cut_index_line(const char* text, IndexCut& cut) {
   if (!is_index_line(text)) return false;

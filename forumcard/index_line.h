@@ -2,6 +2,7 @@
 // and forum code cut out of it.
 #pragma once
 
+#include "input_stream.h"
 #include "line.h"
 
 struct ForumRun;
@@ -16,6 +17,10 @@ struct IndexCut {
 // at). When it is an index line, fills `cut` and returns true; otherwise
 // returns false and leaves `cut` alone.
 bool cut_index_line(const char* text, IndexCut& cut);
+
+// The beginnings of index lines, and NUL: a line that begins otherwise is no
+// index line.
+const LineStarts& index_line_stops();
 
 // Writes the card group of an index line: untitled card A, title card B,
 // untitled card C. Returns 1 for an index line, 0 for any other line.

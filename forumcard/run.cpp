@@ -50,16 +50,29 @@ int open_card_file(const char* path, int log_fd) {
   return -1;
 }
 
-// Reads the log to its end, writing a card group for every index line.
-int convert_log(ForumRun& run) {
+// The fast path: lines that cannot be index lines are passed over without a
+// line read (see InputStream::take_plain_lines); only lines that begin with a
+// byte an index line can begin with, and the odd long or LF-only line, are
+// read and looked at.
+void skip_plain_lines(ForumRun& run) {
+  if (!run.line_by_line) run.log.take_plain_lines(index_line_stops());
+}
+
+}  // namespace
+
+int convert_forum_log(ForumRun& run) {
   LineBuffer line;
-  while (run.log.read_line(line)) {
+  for (;;) {
+    skip_plain_lines(run);
+    if (!run.log.read_line(line)) break;
     process_index_line(run, line);
     if (run.cards.failed()) return write_failure(run.err, run.cards.error());
   }
   if (run.log.at_end()) return 0;
   return fatal_error(run.err, kReadStatus, run.log.error() ? run.log.error() : EIO);
 }
+
+namespace {
 
 int run_steps(std::span<const char* const> args, OutputStream& err) {
   if (args.size() < 2) {
@@ -82,7 +95,7 @@ int run_steps(std::span<const char* const> args, OutputStream& err) {
   write_banner(err);
   err.flush();  // seen at once, however long the log takes
 
-  int status = convert_log(run);
+  int status = convert_forum_log(run);
   log.close();
   int close_error = cards.close();
   if (status == 0 && close_error != 0) status = write_failure(err, close_error);

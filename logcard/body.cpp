@@ -10,10 +10,32 @@ bool read_header_line(Run& run, LineBuffer& dest) {
   return false;
 }
 
+namespace {
+
+// The fast path: the run of plain body lines ahead (none of which the
+// recognizers would look at twice) goes into the card as it stands in the
+// log; see InputStream::take_plain_lines for why that is what the line read
+// would write. Returns false when nothing was copied.
+bool copy_plain_lines(Run& run) {
+  if (run.line_by_line) return false;
+  std::string_view lines = run.in.take_plain_lines(body_line_stops());
+  if (lines.empty()) return false;
+  run.out.write_untranslated(lines.data(), lines.size());
+  run.card_line_open = false;
+  return true;
+}
+
+}  // namespace
+
 void copy_body(Run& run, bool drop_pager) {
   LineBuffer& line = run.msg.current;
   const LookupTable* forums = run.forums();
-  while (run.in.read_line(line)) {
+  for (;;) {
+    if (copy_plain_lines(run) && run.out.failed()) {
+      run.stop = Stop::write_failed;
+      return;
+    }
+    if (!run.in.read_line(line)) break;
     if (drop_pager && is_pager_line(line.text)) continue;
     if (is_message_end(line.text, forums, run.msg.pending_header)) return;
     write_line(run, line);
@@ -27,8 +49,12 @@ void copy_body(Run& run, bool drop_pager) {
 
 void write_line(Run& run, const LineBuffer& line) {
   if (line.length == 0) return;
-  run.out.write(line.text, line.length);
-  run.card_line_open = line.text[line.length - 1] != '\n';
+  // A piece holds an LF only at its end: text mode's CR LF for it is written
+  // here, without a search for others.
+  bool ends_line = line.text[line.length - 1] == '\n';
+  run.out.write_untranslated(line.text, line.length - (ends_line ? 1 : 0));
+  if (ends_line) run.out.write_untranslated("\r\n", 2);
+  run.card_line_open = !ends_line;
 }
 
 void finish_card(Run& run) {

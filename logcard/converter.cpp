@@ -10,6 +10,7 @@
 #include "message_card.h"
 #include "messages.h"
 #include "options.h"
+#include "recognizers.h"
 #include "report.h"
 #include "sysio.h"
 
@@ -138,6 +139,12 @@ int run_with_files(int argc, const char* const argv[], OutputStream& err) {
   return end_run(run, card_name);
 }
 
+// The fast path between messages: lines that cannot be a header are passed
+// over without a line read (see InputStream::take_plain_lines).
+void skip_plain_lines(Run& run) {
+  if (!run.line_by_line) run.in.take_plain_lines(header_line_stops());
+}
+
 }  // namespace
 
 Stop convert_log(Run& run) {
@@ -145,8 +152,9 @@ Stop convert_log(Run& run) {
   for (;;) {
     if (msg.pending_header) {
       msg.pending_header = false;  // the line that ended the last body opens this card
-    } else if (!run.in.read_line(msg.current)) {
-      return run.in.failed() ? Stop::read_failed : Stop::none;
+    } else {
+      skip_plain_lines(run);
+      if (!run.in.read_line(msg.current)) return run.in.failed() ? Stop::read_failed : Stop::none;
     }
     write_message_card(run);
     if (run.stop != Stop::none) return run.stop;

@@ -1,8 +1,7 @@
 #include "mail_card.h"
 
-#include <cstdio>
-
 #include "body.h"
+#include "card_text.h"
 #include "card_writer.h"
 #include "message_card.h"
 #include "messages.h"
@@ -10,8 +9,11 @@
 
 namespace {
 
+// "19" and the token, cut to the field.
 void set_date(MessageState& msg, const char* token) {
-  std::snprintf(msg.date, sizeof msg.date, "19%s", or_empty(token));
+  msg.date[0] = '1';
+  msg.date[1] = '9';
+  copy_field(msg.date + 2, sizeof msg.date - 2, or_empty(token));
 }
 
 void write_mail_card(Run& run, int copied_headers) {
@@ -19,14 +21,17 @@ void write_mail_card(Run& run, int copied_headers) {
   const CardOptions& card = run.options.card;
   OutputStream& out = run.out;
   open_card(out, card);
-  out.write(kMailJumpKey);
-  out.format(kTitleKey, msg.title);
-  out.format(kIdKey, msg.sender_id);
-  out.format(kHandleKey, msg.handle);
-  out.format("#K%s\n", msg.date);
-  out.format("#K%s\n", msg.after_date);
+  {
+    CardText text(out);
+    text.add(kMailJumpKey);
+    add_keyword_line(text, msg.title, kTitleKey);
+    add_keyword_line(text, msg.sender_id, kIdKey);
+    add_keyword_line(text, msg.handle, kHandleKey);
+    add_keyword_line(text, msg.date, "\n");
+    add_keyword_line(text, msg.after_date, "\n");
+  }
   print_extra_keywords(out, card, card.keyword_count);
-  out.format("#TFROM %s :%s\n", msg.sender_id, msg.title);
+  CardText(out).add("#TFROM ").add_field(msg.sender_id).add(" :").add_field(msg.title).add("\n");
   write_line(run, msg.current);
   for (int i = 3 - copied_headers; i < 3; ++i) write_line(run, msg.header[i]);
 }

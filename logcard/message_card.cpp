@@ -1,9 +1,9 @@
 #include "message_card.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "body.h"
+#include "card_text.h"
 #include "card_writer.h"
 #include "decimal.h"
 #include "mail_card.h"
@@ -62,23 +62,39 @@ int read_note_headers(Run& run) {
   return note_kind;
 }
 
+}  // namespace
+
+void add_keyword_line(CardText& text, const char* value, const char* name) {
+  text.add(kKeyStart).add_field(value).add_field(name);
+}
+
+namespace {
+
 void write_note_card(Run& run, bool base_note) {
   const MessageState& msg = run.msg;
   const LogcardOptions& o = run.options;
   OutputStream& out = run.out;
   open_card(out, o.card);
-  out.format(kBasKey, msg.base_note);
-  out.format(kResKey, msg.reply);
-  out.format(kJumpKey, msg.forum_code);
-  // An unlisted forum still gets its line, with an empty name.
-  if (o.forum_list) out.format(kForumNameKey, or_empty(lookup_forum(run.forum_table, msg.forum_code)));
-  out.format(kTitleKey, msg.title);
-  out.format(kSubjectKey, msg.subject);
-  out.format(kIdKey, msg.sender_id);
-  out.format(kHandleKey, msg.handle);
-  out.format("#K%s\n", msg.date);
+  {
+    CardText text(out);
+    text.add(kKeyStart).add_decimal(msg.base_note, 4, '0').add(kBasKey);
+    text.add(kKeyStart).add_decimal(msg.reply, 4, '0').add(kResKey);
+    add_keyword_line(text, msg.forum_code, kJumpKey);
+    // An unlisted forum still gets its line, with an empty name.
+    if (o.forum_list) add_keyword_line(text, or_empty(lookup_forum(run.forum_table, msg.forum_code)), kForumNameKey);
+    add_keyword_line(text, msg.title, kTitleKey);
+    add_keyword_line(text, msg.subject, kSubjectKey);
+    add_keyword_line(text, msg.sender_id, kIdKey);
+    add_keyword_line(text, msg.handle, kHandleKey);
+    add_keyword_line(text, msg.date, "\n");
+  }
   print_extra_keywords(out, o.card, o.card.keyword_count);
-  out.format("#T%s [%04d]:%-40s[%04d]\n", msg.forum_code, msg.base_note, msg.subject, msg.reply);
+  {
+    // "#T%s [%04d]:%-40s[%04d]\n"
+    CardText text(out);
+    text.add("#T").add_field(msg.forum_code).add(" [").add_decimal(msg.base_note, 4, '0').add("]:");
+    text.add_left_justified(msg.subject, 40).add("[").add_decimal(msg.reply, 4, '0').add("]\n");
+  }
 
   write_line(run, msg.header[0]);
   if (base_note && o.hyper_search) {
@@ -141,6 +157,16 @@ void extract_title(const char* line, char (&title)[kTitleSize]) {
   copy_field(title, kTitleSize, p);
 }
 
+// "%4d/%02d/%02d" of the year (from 1900), month and day.
+void format_date(MessageState& msg) {
+  char* p = format_decimal(msg.date, msg.year + 1900, 4, ' ');
+  *p++ = '/';
+  p = format_decimal(p, msg.month, 2, '0');
+  *p++ = '/';
+  p = format_decimal(p, msg.day, 2, '0');
+  *p = '\0';
+}
+
 void parse_id_date_line(const char* line, MessageState& msg, bool mash, const LookupTable* handles) {
   const char* const delims = " /()";
   LineCopy copy(line, true);
@@ -155,7 +181,7 @@ void parse_id_date_line(const char* line, MessageState& msg, bool mash, const Lo
   } else {
     msg.month = to_int16(t6), msg.day = to_int16(t7), msg.year = to_int16(t8);
   }
-  std::snprintf(msg.date, sizeof msg.date, "%4d/%02d/%02d", msg.year + 1900, msg.month, msg.day);
+  format_date(msg);
   next_token(cursor, delims);
   copy_field(msg.sender_id, kFieldSize, or_empty(next_token(cursor, delims)));
   const char* handle = next_token(cursor, delims);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "card_text.h"
 #include "run_state.h"
 
 // Note kinds returned by parse_note_line.
@@ -26,6 +27,13 @@ void extract_title(const char* line, char (&title)[kTitleSize]);
 // the sender ID and the handle, which comes from the handle list under /H
 // (`handles` not null) when the line has none.
 void parse_id_date_line(const char* line, MessageState& msg, bool mash, const LookupTable* handles);
+
+// A keyword line: "#K", the value, and the keyword's name with its line end.
+void add_keyword_line(CardText& text, const char* value, const char* name);
+
+// Sets the date text from the year, month and day: "%4d/%02d/%02d" of the
+// year counted from 1900.
+void format_date(MessageState& msg);
 
 // Copies `src` without its TAB bytes.
 void remove_tabs(char* dest, const char* src);

@@ -30,22 +30,24 @@ inline constexpr char kInvalidOption[] = "\n\x96\xb3\x8c\xf8\x82\xc8\x83I\x83v\x
 inline constexpr char kMessageSummary[] = "\n%4d \x8c\xc2\x82\xcc\x83\x81\x83" "b\x83Z\x81[\x83W\x82\xf0\x8f\x88\x97\x9d\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81" "B\n";
 // "\n%4d 個のメール　　を処理しました。\n\n"  (two full-width spaces)
 inline constexpr char kMailSummary[] = "\n%4d \x8c\xc2\x82\xcc\x83\x81\x81[\x83\x8b\x81@\x81@\x82\xf0\x8f\x88\x97\x9d\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81" "B\n\n";
-// "#K%s＠会議室\n"
-inline constexpr char kForumNameKey[] = "#K%s\x81\x97\x89\xef\x8b" "c\x8e\xba\n";
-// "#K%04d＠BAS\n"
-inline constexpr char kBasKey[] = "#K%04d\x81\x97" "BAS\n";
-// "#K%04d＠RES\n"
-inline constexpr char kResKey[] = "#K%04d\x81\x97RES\n";
-// "#K%s＠JUMP\n"
-inline constexpr char kJumpKey[] = "#K%s\x81\x97JUMP\n";
-// "#K%s＠TITLE\n"
-inline constexpr char kTitleKey[] = "#K%s\x81\x97TITLE\n";
-// "#K%s＠SUBJECT\n"
-inline constexpr char kSubjectKey[] = "#K%s\x81\x97SUBJECT\n";
-// "#K%s＠ID\n"
-inline constexpr char kIdKey[] = "#K%s\x81\x97ID\n";
-// "#K%s＠HANDLE\n"
-inline constexpr char kHandleKey[] = "#K%s\x81\x97HANDLE\n";
+// The keyword lines "#K<value>＠<name>\n": "#K", then the value, then these.
+inline constexpr char kKeyStart[] = "#K";
+// "＠会議室\n"
+inline constexpr char kForumNameKey[] = "\x81\x97\x89\xef\x8b" "c\x8e\xba\n";
+// "＠BAS\n" (the value as "%04d")
+inline constexpr char kBasKey[] = "\x81\x97" "BAS\n";
+// "＠RES\n" (the value as "%04d")
+inline constexpr char kResKey[] = "\x81\x97RES\n";
+// "＠JUMP\n"
+inline constexpr char kJumpKey[] = "\x81\x97JUMP\n";
+// "＠TITLE\n"
+inline constexpr char kTitleKey[] = "\x81\x97TITLE\n";
+// "＠SUBJECT\n"
+inline constexpr char kSubjectKey[] = "\x81\x97SUBJECT\n";
+// "＠ID\n"
+inline constexpr char kIdKey[] = "\x81\x97ID\n";
+// "＠HANDLE\n"
+inline constexpr char kHandleKey[] = "\x81\x97HANDLE\n";
 // "#KMAIL＠JUMP\n"
 inline constexpr char kMailJumpKey[] = "#KMAIL\x81\x97JUMP\n";
 // "Title: ▼%s▲\n"

@@ -1,6 +1,7 @@
 #include "recognizers.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "line.h"
 #include "messages.h"
@@ -9,14 +10,13 @@
 
 namespace {
 
+// The first bytes are compared before the call: most lines differ there.
 bool begins_with(const char* line, const char* prefix) {
-  return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
+  return prefix[0] == '\0' || (line[0] == prefix[0] && std::strncmp(line, prefix, std::strlen(prefix)) == 0);
 }
 
-void copy_at_most(char* dest, size_t size, const char* src) {
-  size_t n = strnlen(src, size - 1);
-  std::memcpy(dest, src, n);
-  dest[n] = '\0';
+bool equals(const char* line, const char* whole) {
+  return line[0] == whole[0] && std::strcmp(line, whole) == 0;
 }
 
 // The forum code is the last word's text after its first byte, the opening
@@ -27,6 +27,43 @@ void cut_forum_code(char (&code)[kFieldSize]) {
   char* p = code;
   while (*p == ')') ++p;
   if (char* close = std::strchr(p, ')')) *close = '\0';
+}
+
+// The words of a note header, split at spaces as next_token splits a copy of
+// the line's first 256 bytes: the base-note number is the second word, the
+// forum code comes from the last one (the second word when there are only
+// two, nothing with fewer). Found directly rather than by splitting the
+// whole line, which every header would pay for. The line end is not removed
+// first: it belongs to the last word.
+void take_note_words(const char* line, int16_t& base_note, char (&forum_code)[kFieldSize]) {
+  const char* stop = line + strnlen(line, kLineMax + 1);
+  auto skip_spaces = [stop](const char* p) {
+    while (p < stop && *p == ' ') ++p;
+    return p;
+  };
+  auto skip_word = [stop](const char* p) {
+    while (p < stop && *p != ' ') ++p;
+    return p;
+  };
+  const char* second = skip_spaces(skip_word(skip_spaces(line)));
+  if (second == stop) {
+    base_note = to_int16(nullptr);
+    forum_code[0] = '\0';
+    return;
+  }
+  char number[kLineMax + 2];
+  size_t digits = skip_word(second) - second;
+  std::memcpy(number, second, digits);
+  number[digits] = '\0';
+  base_note = to_int16(number);
+  const char* end = stop;
+  while (end[-1] == ' ') --end;  // the second word stops this
+  const char* last = end;
+  while (last > second && last[-1] != ' ') --last;
+  size_t n = end - last < static_cast<ptrdiff_t>(kFieldSize - 1) ? end - last : kFieldSize - 1;
+  std::memcpy(forum_code, last, n);
+  forum_code[n] = '\0';
+  cut_forum_code(forum_code);
 }
 
 // In the forum list's tables the code of a "<code>" prompt is looked up with
@@ -47,6 +84,15 @@ bool is_bracketed(const char* line) {
   return n >= 2 && line[n - 2] == '>';
 }
 
+// A line that begins with NUL is empty to the recognizers; it is sent to the
+// line read all the same.
+constexpr std::string_view kNul{"\0", 1};
+constexpr char kClearedNote[] = "\x1b[m\x1b[;H\x1b[2JNote";
+constexpr char kHomedNote[] = "\x1b[;H\x1b[2JNote";
+constexpr char kSenderPrefix[] = "Sender";
+constexpr char kPagerPrefix[] = "-more(";
+constexpr char kEscapeEnd[] = "\x1b[m\n";
+constexpr char kNotePrefix[] = "Note ";
 const char* const kEndPrefixes[] = {
     "OPEN>", "-- SCAN COMPLETED --", "new -n", "Number :",
 };
@@ -59,31 +105,27 @@ const char* const kPromptLines[] = {
 
 }  // namespace
 
+const LineStarts& header_line_stops() {
+  static const LineStarts stops{kNul, kClearedNote, kHomedNote, kNotePrefix, kSenderPrefix, kHasshinninPrefix};
+  return stops;
+}
+
 int classify_header(const char* line, int16_t& base_note, char (&forum_code)[kFieldSize]) {
   int kind = kNoHeader;
-  if (begins_with(line, "\x1b[m\x1b[;H\x1b[2JNote")) {
+  if (begins_with(line, kClearedNote)) {
     kind = kNoteCleared;
-  } else if (begins_with(line, "\x1b[;H\x1b[2JNote")) {
+  } else if (begins_with(line, kHomedNote)) {
     kind = kNoteHomed;
-  } else if (begins_with(line, "Note ")) {
+  } else if (begins_with(line, kNotePrefix)) {
     kind = kNotePlain;
-  } else if (begins_with(line, "Sender")) {
+  } else if (begins_with(line, kSenderPrefix)) {
     return kSenderMail;
   } else if (begins_with(line, kHasshinninPrefix)) {
     return kHasshinninMail;
   } else {
     return kNoHeader;
   }
-  char copy[kLineMax + 2];
-  copy_at_most(copy, sizeof copy, line);
-  TokenCursor cursor(copy);
-  next_token(cursor, " ");
-  const char* number = next_token(cursor, " ");
-  base_note = to_int16(number);
-  // The line end is not removed first: it belongs to the last word.
-  copy_at_most(forum_code, kFieldSize, or_empty(number));
-  while (const char* word = next_token(cursor, " ")) copy_at_most(forum_code, kFieldSize, word);
-  cut_forum_code(forum_code);
+  take_note_words(line, base_note, forum_code);
   return kind;
 }
 
@@ -97,11 +139,11 @@ int is_message_end(char* line, const LookupTable* forums, bool& pending_header) 
     // "<...>" line is a prompt.
     if (forums ? is_forum_prompt(line, *forums) : is_bracketed(line)) return 1;
   }
-  if (std::strcmp(line, "\x1b[m\n") == 0) return 1;
+  if (equals(line, kEscapeEnd)) return 1;
   for (const char* prefix : kEndPrefixes) {
     if (begins_with(line, prefix)) return 1;
   }
-  if (begins_with(line, "Note ")) {
+  if (begins_with(line, kNotePrefix)) {
     pending_header = true;
     return 1;
   }
@@ -109,13 +151,24 @@ int is_message_end(char* line, const LookupTable* forums, bool& pending_header) 
     if (begins_with(line, prefix)) return 1;
   }
   for (const char* whole : kPromptLines) {
-    if (std::strcmp(line, whole) == 0) return 1;
+    if (equals(line, whole)) return 1;
   }
   return begins_with(line, kReceivePrompt) ? 1 : 0;
 }
 
+const LineStarts& body_line_stops() {
+  static const LineStarts stops = [] {
+    LineStarts starts{kNul, "#", "<", kPagerPrefix, kReceivePrompt, kEscapeEnd, kNotePrefix};
+    for (const char* prefix : kEndPrefixes) starts.add(prefix);
+    for (const char* prefix : kPromptPrefixes) starts.add(prefix);
+    for (const char* whole : kPromptLines) starts.add(whole);
+    return starts;
+  }();
+  return stops;
+}
+
 int is_pager_line(const char* line) {
-  if (!begins_with(line, "-more(")) return 0;
+  if (!begins_with(line, kPagerPrefix)) return 0;
   // Only the line's own text is looked at: "%)-" after two digits or one.
   size_t n = strnlen(line, 11);
   if (n >= 11 && std::memcmp(line + 8, "%)-", 3) == 0) return 1;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "input_stream.h"
 #include "lookup.h"
 
 // Header kinds: 0 none, 1 to 3 note headers (with screen-clear sequences
@@ -24,3 +25,12 @@ int is_message_end(char* line, const LookupTable* forums, bool& pending_header);
 
 // 1 for the pager's "-more(NN%)-" or "-more(N%)-" line, else 0.
 int is_pager_line(const char* line);
+
+// The beginnings of every line that is_message_end or is_pager_line looks at
+// more closely (a "#" line, a prompt, an end line, a pager line), and NUL: a
+// body line that begins otherwise is plain body text.
+const LineStarts& body_line_stops();
+
+// The beginnings of every message or mail header, and NUL: a line that
+// begins otherwise is no header.
+const LineStarts& header_line_stops();

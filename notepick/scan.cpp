@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "decimal.h"
 #include "files.h"
@@ -24,6 +25,12 @@ constexpr char kMarkerPrefix[] = "[ BASENOTE";
 
 bool starts_with(const char* line, const char* prefix) {
   return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
+}
+
+// The beginning of a Note line, and NUL: no other line begins a note.
+const LineStarts& note_line_stops() {
+  static const LineStarts stops{std::string_view("\0", 1), kNotePrefix};
+  return stops;
 }
 
 // Skips `count` fields and returns the next one (nullptr when missing).
@@ -139,6 +146,9 @@ ScanResult scan_log_file(NotepickRun& run, const char* name) {
   int state = 0;
   LineBuffer line;
   for (;;) {
+    // Between notes only a Note line matters: the lines before it are passed
+    // over without a line read (see InputStream::take_plain_lines).
+    if (state == 0 && !run.line_by_line) log.take_plain_lines(note_line_stops());
     run.scan.line_offset = log.tell();
     if (!log.read_line(line)) break;
     if (advance_note_state(state, line.text, run.scan, run.err) == 0) continue;

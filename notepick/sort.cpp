@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <memory>
 
 #include "files.h"
-#include "input_stream.h"
+#include "line.h"
 #include "messages.h"
 #include "sysio.h"
 
@@ -17,8 +19,6 @@ namespace {
 // A note is its four header lines, its body and two more lines.
 constexpr int kHeaderLines = 4;
 constexpr int kTrailerLines = 2;
-// Bodies are moved in pieces of this size, whatever their length.
-constexpr size_t kBodyPiece = 16 * 1024;
 
 template <typename T>
 int descending(T a, T b) {
@@ -30,64 +30,127 @@ bool same_base_note(const NoteRecord* a, const NoteRecord* b) {
          std::strcmp(a->forum_code, b->forum_code) == 0;
 }
 
-// Copies notes out of their logs, keeping the log of the last note open, since
-// notes of one log often follow each other.
+// The logs kept open while notes are copied: notes in sorted order come from
+// log after log, and opening one for every note cost more than the copying.
+constexpr size_t kOpenLogs = 32;
+
+// A note's bytes as its log holds them: one read of as much as the note can
+// take (its six lines at most kLineMax bytes each, and its body) instead of a
+// full block per note, handed out as the binary line read would hand them
+// out. Fewer bytes than that mean the log ends there.
+class NoteBytes {
+ public:
+  static constexpr size_t kMaxExtent = (kHeaderLines + kTrailerLines) * kLineMax + UINT16_MAX;
+
+  // False when the log could not be read.
+  bool read(int fd, uint64_t offset, size_t extent) {
+    at_ = size_ = 0;
+    if (sys::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) return false;
+    while (size_ < extent) {
+      ssize_t n = sys::read(fd, bytes_.get() + size_, extent - size_);
+      if (n < 0) return false;
+      if (n == 0) break;
+      size_ += static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+  // The next piece: up to and with an LF within kLineMax bytes, else
+  // kLineMax bytes, else what is left. Empty at the end.
+  std::string_view next_piece() {
+    size_t left = size_ - at_;
+    size_t window = left < kLineMax ? left : kLineMax;
+    const char* start = bytes_.get() + at_;
+    const void* lf = std::memchr(start, '\n', window);
+    size_t take = lf ? static_cast<const char*>(lf) - start + 1 : window;
+    at_ += take;
+    return {start, take};
+  }
+
+  // Up to `count` more bytes, fewer at the end.
+  std::string_view next_bytes(size_t count) {
+    size_t take = std::min(count, size_ - at_);
+    const char* start = bytes_.get() + at_;
+    at_ += take;
+    return {start, take};
+  }
+
+ private:
+  std::unique_ptr<char[]> bytes_{new char[kMaxExtent]};
+  size_t size_ = 0;
+  size_t at_ = 0;
+};
+
+// Copies notes out of their logs, keeping recently used logs open.
 class NoteCopier {
  public:
   NoteCopier(const NotepickRun& run, OutputStream& out) : run_(run), out_(out) {}
+  ~NoteCopier() {
+    for (const OpenLog& log : open_) sys::close(log.fd);
+  }
 
   WriteResult copy_note(const NoteRecord& note) {
-    if (!open_log(note.log_index)) return WriteResult::cannot_open;
-    if (!log_->seek(note.note_offset)) return WriteResult::failed;
+    int fd = log_fd(note.log_index);
+    if (fd < 0) return WriteResult::cannot_open;
+    size_t extent = (kHeaderLines + kTrailerLines) * kLineMax + note.body_length;
+    if (!note_.read(fd, note.note_offset, extent)) return WriteResult::failed;
     // At the end of the log the note is simply cut short there.
-    bool whole = copy_lines(kHeaderLines) && copy_body(note.body_length) && copy_lines(kTrailerLines);
-    if (!whole && log_->failed()) return WriteResult::failed;
+    copy_lines(kHeaderLines) && copy_body(note.body_length) && copy_lines(kTrailerLines);
     return out_.failed() ? WriteResult::failed : WriteResult::written;
   }
 
  private:
-  bool open_log(uint32_t index) {
-    if (log_ && index == log_index_) return true;
-    log_.reset();
+  struct OpenLog {
+    uint32_t index;
+    int fd;
+  };
+
+  // The log's descriptor, opened when it is not open yet (then the log used
+  // longest ago is closed if the room is full); -1 when it cannot be opened.
+  int log_fd(uint32_t index) {
+    for (size_t i = 0; i < open_.size(); ++i) {
+      if (open_[i].index != index) continue;
+      OpenLog hit = open_[i];
+      open_.erase(open_.begin() + i);
+      open_.push_back(hit);
+      return hit.fd;
+    }
+    if (open_.size() == kOpenLogs) {
+      sys::close(open_.front().fd);
+      open_.erase(open_.begin());
+    }
     const std::string& name = run_.log_names[index];
     int fd = open_for_reading(name.c_str());
     if (fd < 0) {
       run_.err.format(kCannotOpen, name.c_str());
       run_.err.flush();
-      return false;
+      return -1;
     }
-    log_ = std::make_unique<InputStream>(fd, StreamMode::binary);
-    log_index_ = index;
-    return true;
+    open_.push_back({index, fd});
+    return fd;
   }
 
-  // False when the log gave out (end or failure) before all lines came.
-  // Lines are written whole, NUL bytes included.
+  // False when the log gave out before all lines came. Lines are written
+  // whole, NUL bytes included.
   bool copy_lines(int count) {
     for (int i = 0; i < count; ++i) {
-      if (!log_->read_line(line_)) return false;
-      out_.write(line_.text, line_.length);
+      std::string_view piece = note_.next_piece();
+      if (piece.empty()) return false;
+      out_.write(piece);
     }
     return true;
   }
 
   bool copy_body(size_t length) {
-    while (length > 0) {
-      size_t want = std::min(length, piece_.size());
-      size_t got = log_->read_block(piece_.data(), want);
-      out_.write(piece_.data(), got);
-      if (got < want) return false;
-      length -= got;
-    }
-    return true;
+    std::string_view body = note_.next_bytes(length);
+    out_.write(body);
+    return body.size() == length;
   }
 
   const NotepickRun& run_;
   OutputStream& out_;
-  std::unique_ptr<InputStream> log_;
-  uint32_t log_index_ = 0;
-  LineBuffer line_;
-  std::array<char, kBodyPiece> piece_;
+  std::vector<OpenLog> open_;
+  NoteBytes note_;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "random_log.h"
 #include "test_support.h"
 
 using testing_support::TempDir;
@@ -128,6 +129,73 @@ TEST(InputStream, MatchesReferenceOnRandomInput) {
       if (r % 97 == 1) b = '\r';
     }
     EXPECT_EQ(read_all(bytes, StreamMode::text), reference_lines(bytes)) << "round " << round;
+  }
+}
+
+// The fast path against the line read: reading a log with take_plain_lines
+// between the line reads must give the very pieces of the line read alone
+// (each line of a run being one piece: in text mode with its CR LF as LF),
+// and no run line may begin with a lead.
+TEST(InputStream, PlainLineRunsAreExactlyTheLineReadsPieces) {
+  const std::string_view leads[] = {"#", "Note ", "<", std::string_view("\0", 1), "[ IN", "\x1b[m"};
+  const LineStarts stops{leads[0], leads[1], leads[2], leads[3], leads[4], leads[5]};
+  auto begins_with_a_lead = [&leads](std::string_view line) {
+    for (std::string_view lead : leads) {
+      if (line.substr(0, lead.size()) == lead) return true;
+    }
+    return false;
+  };
+  for (StreamMode mode : {StreamMode::text, StreamMode::binary}) {
+    bool text = mode == StreamMode::text;
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+      std::string bytes = testing_support::random_log(seed, seed % 3 == 0 ? 200000 : 20000);
+      std::string where = std::string(text ? "text" : "binary") + " seed " + std::to_string(seed);
+      TempDir dir;
+      std::string path = dir.file("in");
+      testing_support::write_file(path, bytes);
+      InputStream in(::open(path.c_str(), O_RDONLY), mode);
+      std::vector<std::string> pieces;
+      LineBuffer line;
+      for (int turn = 0;; ++turn) {
+        // Now and then no fast path, so that runs begin at every kind of place.
+        std::string_view run = turn % 7 == 3 ? std::string_view() : in.take_plain_lines(stops);
+        for (size_t at = 0; at < run.size();) {
+          size_t lf = run.find('\n', at);
+          ASSERT_NE(lf, std::string_view::npos) << where;
+          EXPECT_FALSE(begins_with_a_lead(run.substr(at, lf - at))) << where;
+          if (text) {
+            ASSERT_GE(lf, at + 1) << where;
+            ASSERT_EQ(run[lf - 1], '\r') << where;
+            pieces.push_back(std::string(run.substr(at, lf - 1 - at)) + "\n");
+          } else {
+            pieces.emplace_back(run.substr(at, lf + 1 - at));
+          }
+          at = lf + 1;
+        }
+        if (!in.read_line(line)) break;
+        pieces.emplace_back(line.text, line.length);
+      }
+      EXPECT_TRUE(in.at_end()) << where;
+      EXPECT_EQ(pieces, text ? reference_lines(bytes) : read_all(bytes, mode)) << where;
+    }
+  }
+}
+
+// In text mode read_block gives the translated text, a CR LF across two
+// blocks included.
+TEST(InputStream, TextModeBlocksMatchReference) {
+  for (uint32_t seed = 1; seed <= 5; ++seed) {
+    std::string bytes = testing_support::random_log(seed, 3 * InputStream::kBlockSize);
+    std::string expected;
+    for (const auto& piece : reference_lines(bytes)) expected += piece;
+    TempDir dir;
+    std::string path = dir.file("in");
+    testing_support::write_file(path, bytes);
+    InputStream in(::open(path.c_str(), O_RDONLY), StreamMode::text);
+    std::string text;
+    char block[1000];
+    while (size_t n = in.read_block(block, sizeof block)) text.append(block, n);
+    EXPECT_EQ(text, expected) << "seed " << seed;
   }
 }
 

@@ -1,0 +1,68 @@
+// The beginnings that send a line from the fast path over plain lines
+// (InputStream::take_plain_lines) to the line read.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+// A line is sent to the line read when its bytes in the file begin with one
+// of the leads. A lead is a prefix that some recognizer looks for, cut before
+// its first CR or LF and to kLeadMax bytes: the bytes of a one-piece line in
+// the file before its line end are those of its piece, so every line that
+// begins with such a prefix is sent. A line that cannot begin with any is
+// plain to every recognizer that gave the prefixes. Sending more lines than
+// needed is always safe: the line read is the reference.
+class LineStarts {
+ public:
+  static constexpr size_t kLeadMax = 16;
+
+  LineStarts(std::initializer_list<std::string_view> prefixes) {
+    for (std::string_view prefix : prefixes) add(prefix);
+  }
+
+  void add(std::string_view prefix) {
+    size_t cut = prefix.find_first_of("\r\n");
+    std::string_view lead = prefix.substr(0, cut < kLeadMax ? cut : kLeadMax);
+    if (lead.empty()) {
+      for (bool& first : first_) first = true;  // every line may begin so
+      every_first_byte_ = true;
+    } else if (!first_[static_cast<unsigned char>(lead[0])]) {
+      first_[static_cast<unsigned char>(lead[0])] = true;
+      first_bytes_.push_back(lead[0]);
+    }
+    leads_.push_back(lead);
+  }
+
+  // The bytes that leads begin with, each once; meaningless when a lead is
+  // empty (then every byte is one).
+  const std::vector<char>& first_bytes() const { return first_bytes_; }
+  bool every_first_byte() const { return every_first_byte_; }
+
+  // True when the line at `line` may begin with a lead; also when fewer
+  // bytes than a lead's are at hand before `stop` to tell.
+  bool may_begin(const char* line, const char* stop) const {
+    if (!first_[static_cast<unsigned char>(*line)]) return false;
+    size_t at_hand = static_cast<size_t>(stop - line);
+    for (std::string_view lead : leads_) {
+      if (lead.empty() || lead[0] != *line) continue;
+      if (at_hand < lead.size() || std::memcmp(line, lead.data(), lead.size()) == 0) return true;
+    }
+    return lead_is_empty();
+  }
+
+ private:
+  bool lead_is_empty() const {
+    for (std::string_view lead : leads_) {
+      if (lead.empty()) return true;
+    }
+    return false;
+  }
+
+  bool first_[256] = {};
+  bool every_first_byte_ = false;
+  std::vector<char> first_bytes_;
+  std::vector<std::string_view> leads_;  // views of the callers' constant texts
+};
