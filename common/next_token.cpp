@@ -1,19 +1,17 @@
 #include "next_token.h"
 
-#include <cstring>
-
-// strspn and strcspn stop at the NUL as the scan must, and are much quicker
-// than a strchr per byte on the many header lines of a log.
-char* next_token(TokenCursor& cursor, const char* delimiters) {
+// A map lookup per byte: header words are short, and strspn and strcspn each
+// pay a set-up of their own that outweighs them.
+char* next_token(TokenCursor& cursor, const DelimiterSet& delimiters) {
   char* p = cursor.rest;
   if (!p) return nullptr;
-  p += std::strspn(p, delimiters);
+  while (delimiters.skips(*p)) ++p;  // a NUL is never skipped: the text ends there
   if (*p == '\0') {
     cursor.rest = nullptr;
     return nullptr;
   }
   char* token = p;
-  p += std::strcspn(p, delimiters);
+  while (!delimiters.stops(*p)) ++p;
   if (*p != '\0') {
     *p = '\0';
     cursor.rest = p + 1;

@@ -19,7 +19,7 @@ namespace notepick {
 namespace {
 
 // Fields are separated by blanks only: TAB, CR and LF belong to the fields.
-constexpr char kBlank[] = " ";
+constexpr DelimiterSet kBlank(" ");
 constexpr char kNotePrefix[] = "Note";
 constexpr char kMarkerPrefix[] = "[ BASENOTE";
 

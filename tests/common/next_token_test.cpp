@@ -27,6 +27,9 @@ TEST(NextToken, BehavesLikeStrtokWithASetPerCall) {
       {"a:b c", {{" :", "a"}, {" ", "b"}, {" ", "c"}}},
       {"x(y)z", {{"()", "x"}, {"()", "y"}, {"()", "z"}, {"()", nullptr}}},
       {"12/05/93 10:00", {{" /()", "12"}, {" /()", "05"}, {" ", "93"}, {" ", "10:00"}}},
+      // Bytes above 0x7F (Shift JIS) are delimiters and token bytes like any other.
+      {"\x82\xa0x\x81\x40y\x81", {{"\x81", "\x82\xa0x"}, {"\x81", "\x40y"}, {"\x81", nullptr}}},
+      {"\xff\xfe" "a\xff", {{"\xff\xfe", "a"}, {"\xff", nullptr}}},
       // Once the text is used up, every later call finds nothing.
       {"one", {{" ", "one"}, {" ", nullptr}, {"x", nullptr}}},
   };
