@@ -2,6 +2,7 @@
 // (InputStream::take_plain_lines) to the line read.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
@@ -34,6 +35,7 @@ class LineStarts {
       first_bytes_.push_back(lead[0]);
     }
     leads_.push_back(lead);
+    index_leads();
   }
 
   // The bytes that leads begin with, each once; meaningless when a lead is
@@ -44,25 +46,41 @@ class LineStarts {
   // True when the line at `line` may begin with a lead; also when fewer
   // bytes than a lead's are at hand before `stop` to tell.
   bool may_begin(const char* line, const char* stop) const {
-    if (!first_[static_cast<unsigned char>(*line)]) return false;
+    unsigned char first = static_cast<unsigned char>(*line);
+    if (!first_[first]) return false;
+    if (every_first_byte_) return true;
     size_t at_hand = static_cast<size_t>(stop - line);
-    for (std::string_view lead : leads_) {
-      if (lead.empty() || lead[0] != *line) continue;
+    for (size_t i = from_[first]; i < to_[first]; ++i) {
+      std::string_view lead = by_first_[i];
       if (at_hand < lead.size() || std::memcmp(line, lead.data(), lead.size()) == 0) return true;
     }
-    return lead_is_empty();
+    return false;
   }
 
  private:
-  bool lead_is_empty() const {
+  // Orders the leads by their first byte, so that a line is compared only
+  // with the leads that begin as it does.
+  void index_leads() {
+    by_first_.clear();
     for (std::string_view lead : leads_) {
-      if (lead.empty()) return true;
+      if (!lead.empty()) by_first_.push_back(lead);
     }
-    return false;
+    std::stable_sort(by_first_.begin(), by_first_.end(), [](std::string_view a, std::string_view b) {
+      return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
+    });
+    for (size_t c = 0; c < 256; ++c) from_[c] = to_[c] = 0;
+    for (size_t i = by_first_.size(); i-- > 0;) {
+      unsigned char c = static_cast<unsigned char>(by_first_[i][0]);
+      from_[c] = i;
+      if (to_[c] == 0) to_[c] = i + 1;
+    }
   }
 
   bool first_[256] = {};
   bool every_first_byte_ = false;
   std::vector<char> first_bytes_;
   std::vector<std::string_view> leads_;  // views of the callers' constant texts
+  std::vector<std::string_view> by_first_;  // the leads that are not empty, by first byte
+  size_t from_[256] = {};  // by_first_[from_[c], to_[c]) begin with byte c
+  size_t to_[256] = {};
 };
