@@ -1,17 +1,20 @@
 #include "card_text.h"
 
+#include <cstdint>
 #include <cstring>
 
-CardText& CardText::add(std::string_view text) {
-  if (used_ + text.size() > kCapacity) {
-    flush();
-    if (text.size() > kCapacity) {
-      out_.write(text);
-      return *this;
-    }
+#include "line_ends.h"
+
+// The buffer is full: what it holds goes out first, and a text too long for
+// it goes out on its own.
+CardText& CardText::add_beyond(std::string_view text) {
+  flush();
+  if (text.size() > kCapacity) {
+    out_.write(text);
+    return *this;
   }
-  std::memcpy(buffer_ + used_, text.data(), text.size());
-  used_ += text.size();
+  std::memcpy(buffer_, text.data(), text.size());
+  used_ = text.size();
   return *this;
 }
 
@@ -35,20 +38,59 @@ CardText& CardText::add_decimal(int value, int width, char pad) {
   return add(std::string_view(digits, end - digits));
 }
 
+namespace {
+
+// Copies `n` bytes 16 at a time: may read and write up to 15 bytes beyond
+// them, which both buffers of flush have room for.
+void copy_short(char* dest, const char* src, size_t n) {
+  for (size_t i = 0; i < n; i += 16) std::memcpy(dest + i, src + i, 16);
+}
+
+}  // namespace
+
 void CardText::flush() {
-  if (used_ > 0) out_.write(buffer_, used_);
+  if (used_ == 0) return;
+  std::memset(buffer_ + used_, 0, kSlack);  // what the last block reads past the text
+  char translated[2 * kCapacity + 16];
+  size_t n = 0;
+  const char* from = buffer_;
+  for (size_t block = 0; block < used_; block += 64) {
+    uint64_t lf = block_mask(buffer_ + block, '\n');
+    if (used_ - block < 64) lf &= (uint64_t{1} << (used_ - block)) - 1;
+    for (; lf != 0; lf &= lf - 1) {
+      const char* at = buffer_ + block + __builtin_ctzll(lf);
+      copy_short(translated + n, from, at - from);
+      n += at - from;
+      translated[n++] = '\r';
+      translated[n++] = '\n';
+      from = at + 1;
+    }
+  }
+  size_t rest = buffer_ + used_ - from;
+  copy_short(translated + n, from, rest);
+  out_.write_untranslated(translated, n + rest);
   used_ = 0;
 }
 
 char* format_decimal(char* dest, int value, int width, char pad) {
-  // The common case: a number that fits its zero-padded width.
-  static constexpr int kPowers[] = {1, 10, 100, 1000, 10000};
-  if (pad == '0' && value >= 0 && width >= 1 && width <= 4 && value < kPowers[width]) {
-    for (int i = width - 1; i >= 0; --i) {
-      dest[i] = static_cast<char>('0' + value % 10);
-      value /= 10;
+  // The common case: a number below 10000 that needs no spaces (the years
+  // and the zero-padded numbers of the cards), written as its digits padded
+  // with zeros to the width.
+  if (value >= 0 && value < 10000 && width <= 4) {
+    int digits = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : 4;
+    if (pad == '0' || digits >= width) {
+      // The four digits by pairs, the leading zeros cut to the width.
+      static constexpr char kPairs[] =
+          "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+          "8081828384858687888990919293949596979899";
+      char four[8] = {};  // the digits, then room for a fixed-size copy
+      std::memcpy(four, kPairs + 2 * (value / 100), 2);
+      std::memcpy(four + 2, kPairs + 2 * (value % 100), 2);
+      int n = digits > width ? digits : width;
+      std::memcpy(dest, four + 4 - n, 4);  // the last n digits, and bytes past them that do not count
+      return dest + n;
     }
-    return dest + width;
   }
   char reversed[12];
   int n = 0;

@@ -3,10 +3,13 @@
 // A card's keyword and title lines were once printf-formatted one by one;
 // building them here gives the same bytes at a fraction of the cost, which
 // counts on logs of many short messages. The text goes out through the card
-// stream's text mode, so an LF in a value still becomes CR LF.
+// stream's text mode, so an LF in a value still becomes CR LF: flush does
+// that translation itself, finding the line feeds of 64 bytes at a time,
+// since a card's head is a dozen short lines.
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "output_stream.h"
@@ -18,7 +21,13 @@ class CardText {
   CardText(const CardText&) = delete;
   CardText& operator=(const CardText&) = delete;
 
-  CardText& add(std::string_view text);
+  // Inline, so that the copy of a constant text is a few moves.
+  CardText& add(std::string_view text) {
+    if (used_ + text.size() > kCapacity) return add_beyond(text);
+    std::memcpy(buffer_ + used_, text.data(), text.size());
+    used_ += text.size();
+    return *this;
+  }
   // A NUL-terminated field, as "%s" takes it.
   CardText& add_field(const char* text) { return add(std::string_view(text)); }
   // As "%-Ns": the field, then spaces up to `width` bytes.
@@ -31,9 +40,14 @@ class CardText {
   void flush();
 
  private:
+  CardText& add_beyond(std::string_view text);
+
   static constexpr size_t kCapacity = 2048;
+  // Room behind the text for whole 64-byte blocks and 16-byte copies read
+  // past its end by flush.
+  static constexpr size_t kSlack = 64;
   OutputStream& out_;
-  char buffer_[kCapacity];
+  char buffer_[kCapacity + kSlack];
   size_t used_ = 0;
 };
 

@@ -2,7 +2,6 @@
 
 #include "body.h"
 #include "card_text.h"
-#include "card_writer.h"
 #include "message_card.h"
 #include "messages.h"
 #include "next_token.h"
@@ -20,18 +19,18 @@ void write_mail_card(Run& run, int copied_headers) {
   const MessageState& msg = run.msg;
   const CardOptions& card = run.options.card;
   OutputStream& out = run.out;
-  open_card(out, card);
   {
     CardText text(out);
+    add_card_opening(text, card);
     text.add(kMailJumpKey);
     add_keyword_line(text, msg.title, kTitleKey);
     add_keyword_line(text, msg.sender_id, kIdKey);
     add_keyword_line(text, msg.handle, kHandleKey);
     add_keyword_line(text, msg.date, "\n");
     add_keyword_line(text, msg.after_date, "\n");
+    add_extra_keywords(text, card);
+    text.add("#TFROM ").add_field(msg.sender_id).add(" :").add_field(msg.title).add("\n");
   }
-  print_extra_keywords(out, card, card.keyword_count);
-  CardText(out).add("#TFROM ").add_field(msg.sender_id).add(" :").add_field(msg.title).add("\n");
   write_line(run, msg.current);
   for (int i = 3 - copied_headers; i < 3; ++i) write_line(run, msg.header[i]);
 }
@@ -39,7 +38,7 @@ void write_mail_card(Run& run, int copied_headers) {
 }  // namespace
 
 void parse_sender_line(const char* line, MessageState& msg) {
-  const char* const delims = " /()";
+  const DelimiterSet& delims = kIdDateDelimiters;
   LineCopy copy(line, false);
   TokenCursor cursor(copy.text);
   next_token(cursor, delims);
@@ -51,17 +50,17 @@ void parse_sender_line(const char* line, MessageState& msg) {
 void parse_mail_date_line(const char* line, MessageState& msg) {
   LineCopy copy(line, true);
   TokenCursor cursor(copy.text);
-  next_token(cursor, " :()");
-  set_date(msg, next_token(cursor, " :"));
+  next_token(cursor, kSpaceColonParens);
+  set_date(msg, next_token(cursor, kSpaceColon));
   // The space alone, so that the colon of a time stays in the token.
-  copy_field(msg.after_date, kFieldSize, or_empty(next_token(cursor, " ")));
+  copy_field(msg.after_date, kFieldSize, or_empty(next_token(cursor, kSpace)));
 }
 
 void parse_mail_subject_line(const char* line, MessageState& msg, bool tab_removal) {
   LineCopy copy(line, true);
   TokenCursor cursor(copy.text);
-  next_token(cursor, " :()");
-  const char* title = or_empty(next_token(cursor, " :()"));
+  next_token(cursor, kSpaceColonParens);
+  const char* title = or_empty(next_token(cursor, kSpaceColonParens));
   char without_tabs[kLineMax + 2];
   if (tab_removal) {
     remove_tabs(without_tabs, title);
@@ -71,16 +70,16 @@ void parse_mail_subject_line(const char* line, MessageState& msg, bool tab_remov
 }
 
 void parse_hasshinnin_line(const char* line, MessageState& msg, const LookupTable* handles) {
-  const char* const delims = " /()";
+  const DelimiterSet& delims = kIdDateDelimiters;
   LineCopy copy(line, true);
   TokenCursor cursor(copy.text);
   next_token(cursor, delims);
   next_token(cursor, delims);
   copy_field(msg.sender_id, kFieldSize, or_empty(next_token(cursor, delims)));
-  next_token(cursor, " ");
-  next_token(cursor, " ");
-  set_date(msg, next_token(cursor, " "));
-  copy_field(msg.after_date, kFieldSize, or_empty(next_token(cursor, " ")));
+  next_token(cursor, kSpace);
+  next_token(cursor, kSpace);
+  set_date(msg, next_token(cursor, kSpace));
+  copy_field(msg.after_date, kFieldSize, or_empty(next_token(cursor, kSpace)));
   // A handle written on this line is never used.
   copy_field(msg.handle, kFieldSize, or_empty(handles ? lookup_handle(*handles, msg.sender_id) : nullptr));
 }

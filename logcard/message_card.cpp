@@ -4,7 +4,6 @@
 
 #include "body.h"
 #include "card_text.h"
-#include "card_writer.h"
 #include "decimal.h"
 #include "mail_card.h"
 #include "messages.h"
@@ -68,15 +67,26 @@ void add_keyword_line(CardText& text, const char* value, const char* name) {
   text.add(kKeyStart).add_field(value).add_field(name);
 }
 
+void add_card_opening(CardText& text, const CardOptions& card) {
+  text.add("#S\n");
+  if (card.width_flag) text.add_field(card.width_line);
+}
+
+void add_extra_keywords(CardText& text, const CardOptions& card) {
+  for (int i = 0; i < card.keyword_count && i < CardOptions::kMaxKeywords; ++i) {
+    text.add("#").add_field(card.keywords[i]).add("\n");
+  }
+}
+
 namespace {
 
 void write_note_card(Run& run, bool base_note) {
   const MessageState& msg = run.msg;
   const LogcardOptions& o = run.options;
   OutputStream& out = run.out;
-  open_card(out, o.card);
   {
     CardText text(out);
+    add_card_opening(text, o.card);
     text.add(kKeyStart).add_decimal(msg.base_note, 4, '0').add(kBasKey);
     text.add(kKeyStart).add_decimal(msg.reply, 4, '0').add(kResKey);
     add_keyword_line(text, msg.forum_code, kJumpKey);
@@ -87,11 +97,8 @@ void write_note_card(Run& run, bool base_note) {
     add_keyword_line(text, msg.sender_id, kIdKey);
     add_keyword_line(text, msg.handle, kHandleKey);
     add_keyword_line(text, msg.date, "\n");
-  }
-  print_extra_keywords(out, o.card, o.card.keyword_count);
-  {
+    add_extra_keywords(text, o.card);
     // "#T%s [%04d]:%-40s[%04d]\n"
-    CardText text(out);
     text.add("#T").add_field(msg.forum_code).add(" [").add_decimal(msg.base_note, 4, '0').add("]:");
     text.add_left_justified(msg.subject, 40).add("[").add_decimal(msg.reply, 4, '0').add("]\n");
   }
@@ -133,13 +140,13 @@ void remove_tabs(char* dest, const char* src) {
 int parse_note_line(const char* line, int16_t& reply) {
   LineCopy copy(line, true);
   TokenCursor cursor(copy.text);
-  next_token(cursor, " ");
-  const char* kind = next_token(cursor, " :");
+  next_token(cursor, kSpace);
+  const char* kind = next_token(cursor, kSpaceColon);
   if (kind && std::strcmp(kind, "BASENOTE") == 0) {
     reply = 0;
     return kBaseNote;
   }
-  reply = to_int16(next_token(cursor, " "));
+  reply = to_int16(next_token(cursor, kSpace));
   return kReplyNote;
 }
 
@@ -168,7 +175,7 @@ void format_date(MessageState& msg) {
 }
 
 void parse_id_date_line(const char* line, MessageState& msg, bool mash, const LookupTable* handles) {
-  const char* const delims = " /()";
+  const DelimiterSet& delims = kIdDateDelimiters;
   LineCopy copy(line, true);
   TokenCursor cursor(copy.text);
   for (int i = 0; i < 4; ++i) next_token(cursor, delims);

@@ -5,7 +5,14 @@
 #include <cstdint>
 
 #include "card_text.h"
+#include "next_token.h"
 #include "run_state.h"
+
+// The delimiter sets the header parsers split their lines with.
+inline constexpr DelimiterSet kSpace(" ");
+inline constexpr DelimiterSet kSpaceColon(" :");
+inline constexpr DelimiterSet kSpaceColonParens(" :()");
+inline constexpr DelimiterSet kIdDateDelimiters(" /()");
 
 // Note kinds returned by parse_note_line.
 inline constexpr int kBaseNote = 1;
@@ -30,6 +37,12 @@ void parse_id_date_line(const char* line, MessageState& msg, bool mash, const Lo
 
 // A keyword line: "#K", the value, and the keyword's name with its line end.
 void add_keyword_line(CardText& text, const char* value, const char* name);
+
+// The card's first lines as open_card writes them: "#S" and, under /W, the
+// width line; and its extra keyword lines as print_extra_keywords writes them.
+// Built with the keyword lines, the card's head goes out in one write.
+void add_card_opening(CardText& text, const CardOptions& card);
+void add_extra_keywords(CardText& text, const CardOptions& card);
 
 // Sets the date text from the year, month and day: "%4d/%02d/%02d" of the
 // year counted from 1900.

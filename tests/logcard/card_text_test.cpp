@@ -14,7 +14,7 @@ namespace {
 
 TEST(CardText, DecimalsAsPrintfWritesThem) {
   const int values[] = {0, 1, 7, 9, 10, 99, 100, 999, 1000, 9999, 10000, 32767, -1, -5, -12, -999,
-                        -1000, -32768, 34667, INT_MAX, INT_MIN};
+                        -1000, -32768, 34667, INT_MAX, INT_MIN, 42, 305, 1990, 2026};
   for (int value : values) {
     for (int width : {0, 1, 2, 4, 5}) {
       for (char pad : {'0', ' '}) {
@@ -38,6 +38,34 @@ TEST(CardText, BuildsALineAsTheStreamWouldWriteIt) {
     text.add_left_justified("subject", 10).add("|").add_left_justified("longer than ten", 10).add("\n");
   }
   EXPECT_EQ(testing_support::read_file(path), "#TAB\r\n [0012]:subject   |longer than ten\r\n");
+}
+
+// Random texts (LF, CR, line ends across 64-byte blocks, texts longer than
+// the builder's buffer) come out as one text-mode write of them all would
+// write them.
+TEST(CardText, TranslatesLineEndsAsTheStreamDoes) {
+  testing_support::TempDir dir;
+  unsigned seed = 7;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 50; ++round) {
+    std::string whole;
+    std::string built = dir.file("built"), plain = dir.file("plain");
+    {
+      OutputStream out(::open(built.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), StreamMode::text);
+      CardText text(out);
+      for (int piece = 0, pieces = next() % 40; piece < pieces; ++piece) {
+        std::string s(next() % 8 == 0 ? next() % 3000 : next() % 90, 'a');
+        for (char& c : s) c = "ab\n\r \x81"[next() % 6];
+        whole += s;
+        text.add(s);
+      }
+    }
+    {
+      OutputStream out(::open(plain.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), StreamMode::text);
+      out.write(whole);
+    }
+    ASSERT_EQ(testing_support::read_file(built), testing_support::read_file(plain)) << "round " << round;
+  }
 }
 
 }  // namespace
