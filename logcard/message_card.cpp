@@ -63,10 +63,6 @@ int read_note_headers(Run& run) {
 
 }  // namespace
 
-void add_keyword_line(CardText& text, const char* value, const char* name) {
-  text.add(kKeyStart).add_field(value).add_field(name);
-}
-
 void add_card_opening(CardText& text, const CardOptions& card) {
   text.add("#S\n");
   if (card.width_flag) text.add_field(card.width_line);
@@ -125,8 +121,9 @@ void copy_field(char* dest, size_t size, const char* src) {
 }
 
 LineCopy::LineCopy(const char* line, bool drop_last) {
-  copy_field(text, sizeof text, line);
-  size_t n = std::strlen(text);
+  size_t n = strnlen(line, sizeof text - 1);
+  std::memcpy(text, line, n);
+  text[n] = '\0';
   if (drop_last && n > 0) text[n - 1] = '\0';
 }
 
@@ -152,8 +149,9 @@ int parse_note_line(const char* line, int16_t& reply) {
 
 void extract_title(const char* line, char (&title)[kTitleSize]) {
   char window[kTitleWindow + 1];
-  copy_field(window, sizeof window, line);
-  size_t n = std::strlen(window);
+  size_t n = strnlen(line, kTitleWindow);
+  std::memcpy(window, line, n);
+  window[n] = '\0';
   if (n > 0) window[n - 1] = '\0';
   const char* p = std::strchr(window, ' ');
   if (!p) {
@@ -174,26 +172,52 @@ void format_date(MessageState& msg) {
   *p = '\0';
 }
 
+namespace {
+
+// A word of a line, found in place.
+struct Word {
+  const char* begin = nullptr;
+  const char* end = nullptr;
+};
+
+void copy_word(char* dest, size_t size, Word word) {
+  size_t n = static_cast<size_t>(word.end - word.begin);
+  if (n > size - 1) n = size - 1;
+  if (n > 0) std::memcpy(dest, word.begin, n);
+  dest[n] = '\0';
+}
+
+}  // namespace
+
+// The line is split with one delimiter set throughout, so its words are just
+// the runs of other bytes in the text that a LineCopy without the last byte
+// would hold: found in one pass over the line, without a copy to cut up.
 void parse_id_date_line(const char* line, MessageState& msg, bool mash, const LookupTable* handles) {
-  const DelimiterSet& delims = kIdDateDelimiters;
-  LineCopy copy(line, true);
-  TokenCursor cursor(copy.text);
-  for (int i = 0; i < 4; ++i) next_token(cursor, delims);
-  const char* t5 = next_token(cursor, delims);
-  const char* t6 = next_token(cursor, delims);
-  const char* t7 = next_token(cursor, delims);
-  const char* t8 = next_token(cursor, delims);
+  constexpr int kWords = 11;  // the handle is the eleventh word
+  size_t n = strnlen(line, kLineMax + 1);
+  const char* const end = line + (n > 0 ? n - 1 : 0);
+  Word words[kWords];
+  const char* p = line;
+  for (int count = 0; count < kWords; ++count) {
+    while (p < end && kIdDateDelimiters.skips(*p)) ++p;
+    if (p == end) break;
+    words[count].begin = p;
+    while (p < end && !kIdDateDelimiters.skips(*p)) ++p;
+    words[count].end = p;
+  }
+  auto number = [&words](int i) { return to_int16(words[i].begin, words[i].end); };
   if (mash) {
-    msg.year = to_int16(t5), msg.month = to_int16(t6), msg.day = to_int16(t7);
+    msg.year = number(4), msg.month = number(5), msg.day = number(6);
   } else {
-    msg.month = to_int16(t6), msg.day = to_int16(t7), msg.year = to_int16(t8);
+    msg.month = number(5), msg.day = number(6), msg.year = number(7);
   }
   format_date(msg);
-  next_token(cursor, delims);
-  copy_field(msg.sender_id, kFieldSize, or_empty(next_token(cursor, delims)));
-  const char* handle = next_token(cursor, delims);
-  if (!handle && handles) handle = lookup_handle(*handles, msg.sender_id);
-  copy_field(msg.handle, kFieldSize, or_empty(handle));
+  copy_word(msg.sender_id, kFieldSize, words[9]);
+  if (!words[10].begin && handles) {
+    copy_field(msg.handle, kFieldSize, or_empty(lookup_handle(*handles, msg.sender_id)));
+  } else {
+    copy_word(msg.handle, kFieldSize, words[10]);
+  }
 }
 
 int write_message_card(Run& run) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "card_text.h"
+#include "messages.h"
 #include "next_token.h"
 #include "run_state.h"
 
@@ -36,7 +38,10 @@ void extract_title(const char* line, char (&title)[kTitleSize]);
 void parse_id_date_line(const char* line, MessageState& msg, bool mash, const LookupTable* handles);
 
 // A keyword line: "#K", the value, and the keyword's name with its line end.
-void add_keyword_line(CardText& text, const char* value, const char* name);
+// Inline, so that the name's length is known where it is a constant.
+inline void add_keyword_line(CardText& text, const char* value, std::string_view name) {
+  text.add(kKeyStart).add_field(value).add(name);
+}
 
 // The card's first lines as open_card writes them: "#S" and, under /W, the
 // width line; and its extra keyword lines as print_extra_keywords writes them.

@@ -1,0 +1,109 @@
+// The one-pass ID/date line parser against the way it was first written:
+// a copy of the line without its last byte, cut up by next_token.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "decimal.h"
+#include "message_card.h"
+#include "next_token.h"
+
+namespace {
+
+void reference_parse(const char* line, MessageState& msg, bool mash, const LookupTable* handles) {
+  const char* const delims = " /()";
+  LineCopy copy(line, true);
+  TokenCursor cursor(copy.text);
+  for (int i = 0; i < 4; ++i) next_token(cursor, delims);
+  const char* t5 = next_token(cursor, delims);
+  const char* t6 = next_token(cursor, delims);
+  const char* t7 = next_token(cursor, delims);
+  const char* t8 = next_token(cursor, delims);
+  if (mash) {
+    msg.year = to_int16(t5), msg.month = to_int16(t6), msg.day = to_int16(t7);
+  } else {
+    msg.month = to_int16(t6), msg.day = to_int16(t7), msg.year = to_int16(t8);
+  }
+  format_date(msg);
+  next_token(cursor, delims);
+  copy_field(msg.sender_id, kFieldSize, or_empty(next_token(cursor, delims)));
+  const char* handle = next_token(cursor, delims);
+  if (!handle && handles) handle = lookup_handle(*handles, msg.sender_id);
+  copy_field(msg.handle, kFieldSize, or_empty(handle));
+}
+
+// Words of the bytes that matter: the delimiters, the bytes next to them in
+// the header layouts, signs and digits, a Shift JIS lead byte, and now and
+// then a word long enough to be cut to its field.
+std::string random_line(unsigned& seed) {
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  static const char kBytes[] = " /():\t\r\n\0" "0123456789+-\x81\x40" "A";
+  std::string line;
+  size_t length = next() % 4 == 0 ? next() % (kLineMax + 1) : next() % 90;
+  while (line.size() < length) {
+    if (next() % 40 == 0) {
+      line.append(70 + next() % 60, static_cast<char>('A' + next() % 26));
+    } else {
+      line += kBytes[next() % (sizeof kBytes - 1)];
+    }
+  }
+  line.resize(std::min(line.size(), kLineMax));
+  return line;
+}
+
+TEST(ParseIdDateLine, AgreesWithTheTokenizerOnRandomLines) {
+  LookupTable handles;
+  LookupEntry entry;
+  std::strcpy(entry.key, "12");
+  std::strcpy(entry.value, "Listed");
+  handles.entries.push_back(entry);
+  handles.count = 1;
+  unsigned seed = 11;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text = random_line(seed);
+    LineBuffer line;
+    std::memcpy(line.text, text.data(), text.size());
+    line.text[text.size()] = '\0';
+    for (bool mash : {false, true}) {
+      const LookupTable* const tables[] = {nullptr, &handles};
+      for (const LookupTable* table : tables) {
+        MessageState got, expected;
+        parse_id_date_line(line.text, got, mash, table);
+        reference_parse(line.text, expected, mash, table);
+        ASSERT_EQ(got.year, expected.year) << text;
+        ASSERT_EQ(got.month, expected.month) << text;
+        ASSERT_EQ(got.day, expected.day) << text;
+        ASSERT_STREQ(got.date, expected.date) << text;
+        ASSERT_STREQ(got.sender_id, expected.sender_id) << text;
+        ASSERT_STREQ(got.handle, expected.handle) << text;
+      }
+    }
+  }
+}
+
+// The date line as it stands in a log, and the lines the cuts apply to.
+TEST(ParseIdDateLine, AgreesOnHeaderShapes) {
+  const std::string lines[] = {
+      "Size 364 bytes Date: Wed 09/26/90 From: PPC05084 (\x82\xb6\x82\xeb)\n",
+      "Size 1 bytes Date: Wed 09/26/90 From: PPC05084\n",
+      "Size 1 bytes Date: Wed 09/26/90 From: PPC05084 \n",
+      "Size 1 bytes Date: Wed 90/09/26 From: " + std::string(120, 'X') + " (" + std::string(100, 'h') + ")\n",
+      "Size 1 bytes Date: Wed 09/26/9",
+      std::string("Size 1 bytes Date: Wed 09/2\0" "6/90 From: A (B)\n", 39),
+      "",
+      "\n",
+  };
+  for (const std::string& text : lines) {
+    for (bool mash : {false, true}) {
+      MessageState got, expected;
+      parse_id_date_line(text.c_str(), got, mash, nullptr);
+      reference_parse(text.c_str(), expected, mash, nullptr);
+      EXPECT_STREQ(got.date, expected.date) << text;
+      EXPECT_STREQ(got.sender_id, expected.sender_id) << text;
+      EXPECT_STREQ(got.handle, expected.handle) << text;
+    }
+  }
+}
+
+}  // namespace
