@@ -72,11 +72,6 @@ void OutputStream::write(const char* data, size_t n) {
   }
 }
 
-void OutputStream::write_untranslated(const char* data, size_t n) {
-  if (error_ != 0 || fd_ < 0) return;
-  append(data, n);
-}
-
 void OutputStream::format(const char* fmt, ...) {
   char small[512];
   va_list args;

@@ -29,7 +29,10 @@ class OutputStream {
   void put(char c) { write(&c, 1); }
   // Writes the bytes as they are in either mode: for bytes that already stand
   // as a text-mode write would put them (InputStream::take_plain_lines).
-  void write_untranslated(const char* data, size_t n);
+  void write_untranslated(const char* data, size_t n) {
+    if (error_ != 0 || fd_ < 0) return;
+    append(data, n);
+  }
   // printf-style output through the same translation.
   void format(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 

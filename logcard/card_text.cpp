@@ -31,13 +31,6 @@ CardText& CardText::add_left_justified(const char* text, size_t width) {
   return *this;
 }
 
-CardText& CardText::add_decimal(int value, int width, char pad) {
-  char digits[32 + 12];
-  if (width > 32) width = 32;  // no card line asks for more than four
-  char* end = format_decimal(digits, value, width, pad);
-  return add(std::string_view(digits, end - digits));
-}
-
 namespace {
 
 // Copies `n` bytes 16 at a time: may read and write up to 15 bytes beyond
@@ -72,26 +65,7 @@ void CardText::flush() {
   used_ = 0;
 }
 
-char* format_decimal(char* dest, int value, int width, char pad) {
-  // The common case: a number below 10000 that needs no spaces (the years
-  // and the zero-padded numbers of the cards), written as its digits padded
-  // with zeros to the width.
-  if (value >= 0 && value < 10000 && width <= 4) {
-    int digits = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : 4;
-    if (pad == '0' || digits >= width) {
-      // The four digits by pairs, the leading zeros cut to the width.
-      static constexpr char kPairs[] =
-          "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-          "8081828384858687888990919293949596979899";
-      char four[8] = {};  // the digits, then room for a fixed-size copy
-      std::memcpy(four, kPairs + 2 * (value / 100), 2);
-      std::memcpy(four + 2, kPairs + 2 * (value % 100), 2);
-      int n = digits > width ? digits : width;
-      std::memcpy(dest, four + 4 - n, 4);  // the last n digits, and bytes past them that do not count
-      return dest + n;
-    }
-  }
+char* format_decimal_slowly(char* dest, int value, int width, char pad) {
   char reversed[12];
   int n = 0;
   // Through unsigned, so that the most negative int has its magnitude.

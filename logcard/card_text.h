@@ -52,5 +52,35 @@ class CardText {
 };
 
 // Writes `value` as add_decimal does into `dest` (room for 12 bytes beyond
-// `width` needed); returns the end of what was written.
-char* format_decimal(char* dest, int value, int width, char pad);
+// `width` needed); returns the end of what was written. Inline for the
+// numbers of every card; the rest in format_decimal_slowly.
+char* format_decimal_slowly(char* dest, int value, int width, char pad);
+inline char* format_decimal(char* dest, int value, int width, char pad) {
+  // The common case: a number below 10000 that needs no spaces (the years
+  // and the zero-padded numbers of the cards), written as its digits padded
+  // with zeros to the width.
+  if (value >= 0 && value < 10000 && width <= 4) {
+    int digits = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : 4;
+    if (pad == '0' || digits >= width) {
+      // The four digits by pairs, the leading zeros cut to the width.
+      static constexpr char kPairs[] =
+          "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+          "8081828384858687888990919293949596979899";
+      char four[8] = {};  // the digits, then room for a fixed-size copy
+      std::memcpy(four, kPairs + 2 * (value / 100), 2);
+      std::memcpy(four + 2, kPairs + 2 * (value % 100), 2);
+      int n = digits > width ? digits : width;
+      std::memcpy(dest, four + 4 - n, 4);  // the last n digits, and bytes past them that do not count
+      return dest + n;
+    }
+  }
+  return format_decimal_slowly(dest, value, width, pad);
+}
+
+inline CardText& CardText::add_decimal(int value, int width, char pad) {
+  char digits[32 + 12];
+  if (width > 32) width = 32;  // no card line asks for more than four
+  char* end = format_decimal(digits, value, width, pad);
+  return add(std::string_view(digits, end - digits));
+}
