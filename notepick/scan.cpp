@@ -114,7 +114,7 @@ int advance_note_state(int& state, char* line, ScanFields& fields, OutputStream&
     case 1:
       if (starts_with(line, kMarkerPrefix)) {
         split_marker_line(line, fields.pending);
-        err.format("%s", kNoteMark);
+        err.write(kNoteMark);  // as "%s" writes it, without a printf per note
         state = 2;
       } else {
         state = 0;
