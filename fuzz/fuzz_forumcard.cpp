@@ -151,12 +151,6 @@ void expect_card(CardReader& cards, const Expected& e, const std::string& title,
   cards.expect("#E");
 }
 
-int error_sink() {
-  static const int fd = open("/dev/null", O_WRONLY);
-  FUZZ_CHECK(fd >= 0);
-  return fd;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -145,12 +145,6 @@ bool same_record(const NoteRecord& r, const RefNote& n) {
          r.marker_number == n.marker && r.body_length == n.length && n.code == r.forum_code;
 }
 
-int error_sink() {
-  static const int fd = open("/dev/null", O_WRONLY);
-  FUZZ_CHECK(fd >= 0);
-  return fd;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -82,6 +82,12 @@ bool read_file(const std::string& path, std::string& bytes) {
   return n == 0;
 }
 
+int error_sink() {
+  static const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  FUZZ_CHECK(fd >= 0);
+  return fd;
+}
+
 std::vector<std::string> list_dir(const std::string& path) {
   std::vector<std::string> names;
   DIR* dir = ::opendir(path.c_str());

@@ -44,5 +44,9 @@ std::string scratch_file(const char* name);
 
 void write_file(const std::string& path, std::string_view bytes);
 bool read_file(const std::string& path, std::string& bytes);
+// A descriptor on /dev/null, opened once, for a run's error stream when its
+// bytes are not looked at.
+int error_sink();
+
 // The names in a directory, without "." and "..", sorted.
 std::vector<std::string> list_dir(const std::string& path);
