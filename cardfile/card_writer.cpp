@@ -1,16 +1,24 @@
 #include "card_writer.h"
 
+void open_card(CardText& text, const CardOptions& options) {
+  text.add("#S\n");
+  if (options.width_flag) text.add_field(options.width_line);
+}
+
 void open_card(OutputStream& out, const CardOptions& options) {
-  out.write("#S\n");
-  if (options.width_flag) out.write(options.width_line);
+  CardText text(out);
+  open_card(text, options);
+}
+
+void print_extra_keywords(CardText& text, const CardOptions& options, int count) {
+  for (int i = 0; i < count && i < CardOptions::kMaxKeywords; ++i) {
+    text.add("#").add_field(options.keywords[i]).add("\n");
+  }
 }
 
 void print_extra_keywords(OutputStream& out, const CardOptions& options, int count) {
-  for (int i = 0; i < count && i < CardOptions::kMaxKeywords; ++i) {
-    out.put('#');
-    out.write(options.keywords[i]);
-    out.put('\n');
-  }
+  CardText text(out);
+  print_extra_keywords(text, options, count);
 }
 
 void close_card(OutputStream& out, CardEnd end) {

@@ -2,14 +2,17 @@
 #pragma once
 
 #include "card_options.h"
+#include "card_text.h"
 #include "output_stream.h"
 
 // logcard separates its cards by an empty line; forumcard's follow each other.
 enum class CardEnd { blank_line, bare };
 
 // "#S" and, under /W, the width line.
+void open_card(CardText& text, const CardOptions& options);
 void open_card(OutputStream& out, const CardOptions& options);
 // One "#K..." line per stored extra keyword, in the order given.
+void print_extra_keywords(CardText& text, const CardOptions& options, int count);
 void print_extra_keywords(OutputStream& out, const CardOptions& options, int count);
 // "#E", and the empty line where the tool wants one.
 void close_card(OutputStream& out, CardEnd end);

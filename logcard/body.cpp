@@ -60,7 +60,6 @@ void write_line(Run& run, const LineBuffer& line) {
 void finish_card(Run& run) {
   if (run.card_line_open) run.out.put('\n');
   run.card_line_open = false;
-  // close_card's "#E" and empty line, as text mode writes them.
-  run.out.write_untranslated("#E\r\n\r\n", 6);
+  close_card(run.out, CardEnd::blank_line);
   if (run.stop == Stop::none && run.out.failed()) run.stop = Stop::write_failed;
 }

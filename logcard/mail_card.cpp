@@ -1,7 +1,7 @@
 #include "mail_card.h"
 
 #include "body.h"
-#include "card_text.h"
+#include "card_writer.h"
 #include "message_card.h"
 #include "messages.h"
 #include "next_token.h"
@@ -21,14 +21,14 @@ void write_mail_card(Run& run, int copied_headers) {
   OutputStream& out = run.out;
   {
     CardText text(out);
-    add_card_opening(text, card);
+    open_card(text, card);
     text.add(kMailJumpKey);
     add_keyword_line(text, msg.title, kTitleKey);
     add_keyword_line(text, msg.sender_id, kIdKey);
     add_keyword_line(text, msg.handle, kHandleKey);
     add_keyword_line(text, msg.date, "\n");
     add_keyword_line(text, msg.after_date, "\n");
-    add_extra_keywords(text, card);
+    print_extra_keywords(text, card, card.keyword_count);
     text.add("#TFROM ").add_field(msg.sender_id).add(" :").add_field(msg.title).add("\n");
   }
   write_line(run, msg.current);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "body.h"
-#include "card_text.h"
+#include "card_writer.h"
 #include "decimal.h"
 #include "mail_card.h"
 #include "messages.h"
@@ -63,17 +63,6 @@ int read_note_headers(Run& run) {
 
 }  // namespace
 
-void add_card_opening(CardText& text, const CardOptions& card) {
-  text.add("#S\n");
-  if (card.width_flag) text.add_field(card.width_line);
-}
-
-void add_extra_keywords(CardText& text, const CardOptions& card) {
-  for (int i = 0; i < card.keyword_count && i < CardOptions::kMaxKeywords; ++i) {
-    text.add("#").add_field(card.keywords[i]).add("\n");
-  }
-}
-
 namespace {
 
 void write_note_card(Run& run, bool base_note) {
@@ -82,7 +71,7 @@ void write_note_card(Run& run, bool base_note) {
   OutputStream& out = run.out;
   {
     CardText text(out);
-    add_card_opening(text, o.card);
+    open_card(text, o.card);
     text.add(kKeyStart).add_decimal(msg.base_note, 4, '0').add(kBasKey);
     text.add(kKeyStart).add_decimal(msg.reply, 4, '0').add(kResKey);
     add_keyword_line(text, msg.forum_code, kJumpKey);
@@ -93,7 +82,7 @@ void write_note_card(Run& run, bool base_note) {
     add_keyword_line(text, msg.sender_id, kIdKey);
     add_keyword_line(text, msg.handle, kHandleKey);
     add_keyword_line(text, msg.date, "\n");
-    add_extra_keywords(text, o.card);
+    print_extra_keywords(text, o.card, o.card.keyword_count);
     // "#T%s [%04d]:%-40s[%04d]\n"
     text.add("#T").add_field(msg.forum_code).add(" [").add_decimal(msg.base_note, 4, '0').add("]:");
     text.add_left_justified(msg.subject, 40).add("[").add_decimal(msg.reply, 4, '0').add("]\n");

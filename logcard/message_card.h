@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "card_text.h"
+#include "card_writer.h"
 #include "messages.h"
 #include "next_token.h"
 #include "run_state.h"
@@ -42,12 +42,6 @@ void parse_id_date_line(const char* line, MessageState& msg, bool mash, const Lo
 inline void add_keyword_line(CardText& text, const char* value, std::string_view name) {
   text.add(kKeyStart).add_field(value).add(name);
 }
-
-// The card's first lines as open_card writes them: "#S" and, under /W, the
-// width line; and its extra keyword lines as print_extra_keywords writes them.
-// Built with the keyword lines, the card's head goes out in one write.
-void add_card_opening(CardText& text, const CardOptions& card);
-void add_extra_keywords(CardText& text, const CardOptions& card);
 
 // Sets the date text from the year, month and day: "%4d/%02d/%02d" of the
 // year counted from 1900.
