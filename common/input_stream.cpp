@@ -31,9 +31,13 @@ constexpr size_t kPieceWindow = kLineMax + 1;
 InputStream::InputStream(int fd, StreamMode mode)
     : fd_(fd), mode_(mode), buffer_(new_buffer(fd)) {}
 
+InputStream::InputStream(int fd, StreamMode mode, uint64_t offset)
+    : fd_(fd), mode_(mode), positioned_(true), buffer_(new_buffer(-1)), buffer_offset_(offset) {}
+
 InputStream::~InputStream() { close(); }
 
 int InputStream::close() {
+  if (positioned_) fd_ = -1;
   if (fd_ < 0) return 0;
   int r = sys::close(fd_);
   fd_ = -1;
@@ -45,13 +49,16 @@ int InputStream::close() {
 bool InputStream::fill() {
   if (eof_ || error_ != 0 || fd_ < 0) return false;
   if (begin_ > 0) {
+    byte_before_ = buffer_[begin_ - 1];
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     buffer_offset_ += begin_;
     end_ -= begin_;
     begin_ = 0;
   }
   char* dest = buffer_.get() + end_;
-  ssize_t n = sys::read(fd_, dest, kCapacity - end_);
+  size_t room = kCapacity - end_;
+  ssize_t n = positioned_ ? sys::pread(fd_, dest, room, static_cast<off_t>(buffer_offset_ + end_))
+                          : sys::read(fd_, dest, room);
   if (n < 0) {
     error_ = errno;
     return false;
@@ -109,6 +116,8 @@ bool InputStream::read_line(LineBuffer& line) {
         return false;
       }
     }
+    piece_offset_ = tell();
+    piece_began_line_ = at_line_start();
     std::memcpy(line.text, start, take);
     if (raw != take) line.text[take - 1] = '\n';  // the CR LF
     line.text[take] = '\0';
@@ -207,13 +216,14 @@ size_t InputStream::read_block(char* dest, size_t count) {
 }
 
 bool InputStream::seek(uint64_t offset) {
-  if (sys::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+  if (!positioned_ && sys::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
     error_ = errno;
     begin_ = end_ = 0;
     return false;
   }
   begin_ = end_ = 0;
   buffer_offset_ = offset;
+  byte_before_ = '\n';
   eof_ = false;
   return true;
 }

@@ -25,6 +25,10 @@ class InputStream {
 
   // Takes ownership of an open descriptor.
   InputStream(int fd, StreamMode mode);
+  // Reads the descriptor from `offset` on with positioned reads, leaving its
+  // own position alone, so that several streams can read one file at once.
+  // The descriptor stays the caller's; `offset` counts as a line start.
+  InputStream(int fd, StreamMode mode, uint64_t offset);
   ~InputStream();
   InputStream(const InputStream&) = delete;
   InputStream& operator=(const InputStream&) = delete;
@@ -53,9 +57,17 @@ class InputStream {
   bool failed() const { return begin_ == end_ && error_ != 0; }
   int error() const { return error_; }
 
-  // Binary mode: file offset of the next byte to be read, and moving there.
+  // File offset of the next byte to be read (a CR LF counts two), and, in
+  // binary mode, moving there.
   uint64_t tell() const { return buffer_offset_ + begin_; }
   bool seek(uint64_t offset);
+  // Whether the next byte begins a line: the stream's first byte, or one
+  // that follows an LF.
+  bool at_line_start() const { return (begin_ > 0 ? buffer_[begin_ - 1] : byte_before_) == '\n'; }
+  // Where the piece that read_line returned last began, and whether a line
+  // began there.
+  uint64_t piece_offset() const { return piece_offset_; }
+  bool piece_began_line() const { return piece_began_line_; }
 
   // Closes the descriptor; returns 0 or the errno of a failed close.
   int close();
@@ -66,10 +78,14 @@ class InputStream {
 
   int fd_;
   StreamMode mode_;
+  bool positioned_ = false;  // pread from buffer_offset_, descriptor not owned
   std::unique_ptr<char[]> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;
   uint64_t buffer_offset_ = 0;  // file offset of buffer_[0] (binary mode)
   bool eof_ = false;
   int error_ = 0;
+  char byte_before_ = '\n';  // the byte before buffer_[0]
+  uint64_t piece_offset_ = 0;
+  bool piece_began_line_ = true;
 };

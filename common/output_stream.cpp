@@ -25,6 +25,10 @@ OutputStream::OutputStream(int fd, StreamMode mode, size_t capacity, bool owned)
     : fd_(fd), mode_(mode), owned_(owned), capacity_(capacity < 16 ? 16 : capacity),
       buffer_(new_buffer(capacity_, fd, owned)) {}
 
+OutputStream::OutputStream(StreamMode mode, size_t capacity)
+    : fd_(-1), mode_(mode), owned_(false), in_memory_(true), capacity_(capacity < 16 ? 16 : capacity),
+      buffer_(new_buffer(capacity_, -1, false)) {}
+
 OutputStream::~OutputStream() { close(); }
 
 void OutputStream::write_out(const char* data, size_t n) {
@@ -41,8 +45,25 @@ void OutputStream::write_out(const char* data, size_t n) {
   }
 }
 
-// The buffer cannot take `n` more bytes: it goes out first.
+// Room for `n` more bytes in a stream into memory.
+void OutputStream::grow(size_t n) {
+  size_t capacity = capacity_;
+  while (capacity - used_ < n) capacity *= 2;
+  sys::check_allocation();
+  std::unique_ptr<char[]> bigger(new char[capacity]);
+  std::memcpy(bigger.get(), buffer_.get(), used_);
+  buffer_ = std::move(bigger);
+  capacity_ = capacity;
+}
+
+// The buffer cannot take `n` more bytes: it goes out first (or grows).
 void OutputStream::append_beyond(const char* data, size_t n) {
+  if (in_memory_) {
+    grow(n);
+    std::memcpy(buffer_.get() + used_, data, n);
+    used_ += n;
+    return;
+  }
   write_out(buffer_.get(), used_);
   used_ = 0;
   if (n >= capacity_) {
@@ -54,7 +75,7 @@ void OutputStream::append_beyond(const char* data, size_t n) {
 }
 
 void OutputStream::write(const char* data, size_t n) {
-  if (error_ != 0 || fd_ < 0) return;
+  if (error_ != 0 || !open()) return;
   if (mode_ == StreamMode::binary) {
     append(data, n);
     return;
@@ -91,6 +112,7 @@ void OutputStream::format(const char* fmt, ...) {
 }
 
 bool OutputStream::flush() {
+  if (in_memory_) return true;  // its bytes stay until clear()
   if (fd_ >= 0 && used_ > 0) write_out(buffer_.get(), used_);
   used_ = 0;
   return error_ == 0;

@@ -20,6 +20,9 @@ class OutputStream {
   // Takes ownership of an open descriptor unless `owned` is false (for the
   // standard error stream).
   OutputStream(int fd, StreamMode mode, size_t capacity = kBlockSize, bool owned = true);
+  // A stream into memory: the buffer grows to hold everything written, until
+  // clear(). For output made ahead of the place it will have in a file.
+  explicit OutputStream(StreamMode mode, size_t capacity = kBlockSize);
   ~OutputStream();
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;
@@ -30,9 +33,10 @@ class OutputStream {
   // Writes the bytes as they are in either mode: for bytes that already stand
   // as a text-mode write would put them (InputStream::take_plain_lines).
   void write_untranslated(const char* data, size_t n) {
-    if (error_ != 0 || fd_ < 0) return;
+    if (error_ != 0 || !open()) return;
     append(data, n);
   }
+  void write_untranslated(std::string_view bytes) { write_untranslated(bytes.data(), bytes.size()); }
   // printf-style output through the same translation.
   void format(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
@@ -45,18 +49,25 @@ class OutputStream {
   int error() const { return error_; }
   int fd() const { return fd_; }
 
+  // A stream into memory: what it holds, and starting over.
+  std::string_view contents() const { return {buffer_.get(), used_}; }
+  void clear() { used_ = 0; }
+
  private:
+  bool open() const { return fd_ >= 0 || in_memory_; }
   void append(const char* data, size_t n) {
     if (used_ + n > capacity_) return append_beyond(data, n);
     std::memcpy(buffer_.get() + used_, data, n);
     used_ += n;
   }
   void append_beyond(const char* data, size_t n);
+  void grow(size_t n);
   void write_out(const char* data, size_t n);
 
   int fd_;
   StreamMode mode_;
   bool owned_;
+  bool in_memory_ = false;
   size_t capacity_;
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;

@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <new>
 
 namespace sys {
@@ -20,9 +22,10 @@ struct Fault {
 };
 
 // The test side of the layer. A normal run never engages it, so each call
-// costs one test of `engaged`.
+// costs one test of `engaged`; an engaged layer serialises the calls' books.
 struct Layer {
-  bool engaged = false;  // a fault armed or a trace on
+  std::atomic<bool> engaged = false;  // a fault armed or a trace on
+  std::recursive_mutex books;
   Fault armed;
   int exempt_fd = -1;
   bool tracing = false;
@@ -37,6 +40,7 @@ void update_engaged() { layer.engaged = layer.armed.remaining != 0 || layer.trac
 // Counts one call of `kind` on `file`; true (with errno set) when it is the
 // one to fail.
 bool engaged_call(Call kind, const std::string& file) {
+  std::lock_guard lock(layer.books);
   if (layer.tracing) layer.trace.push_back({kind, file});
   Fault& armed = layer.armed;
   if (armed.remaining == 0 || armed.kind != kind) return false;
@@ -54,6 +58,7 @@ bool injected(Call kind, const char* path = "") {
 
 bool injected_fd(Call kind, int fd) {
   if (!layer.engaged) [[likely]] return false;
+  std::lock_guard lock(layer.books);
   if (fd >= 0 && fd == layer.exempt_fd) return false;
   auto known = layer.fd_files.find(fd);
   return engaged_call(kind, known == layer.fd_files.end() ? std::string() : known->second);
@@ -61,15 +66,20 @@ bool injected_fd(Call kind, int fd) {
 
 bool injected_dir(Call kind, DIR* dir) {
   if (!layer.engaged) [[likely]] return false;
+  std::lock_guard lock(layer.books);
   auto known = layer.dir_files.find(dir);
   return engaged_call(kind, known == layer.dir_files.end() ? std::string() : known->second);
 }
 
 void remember_fd(int fd, const char* path) {
+  if (!layer.engaged) return;
+  std::lock_guard lock(layer.books);
   if (layer.tracing && fd >= 0) layer.fd_files[fd] = path;
 }
 
 void forget_fd(int fd) {
+  if (!layer.engaged) return;
+  std::lock_guard lock(layer.books);
   if (layer.tracing) layer.fd_files.erase(fd);
 }
 
@@ -122,6 +132,14 @@ ssize_t read(int fd, void* buf, size_t count) {
   if (injected_fd(Call::read, fd)) return -1;
   ssize_t n;
   do n = ::read(fd, buf, count);
+  while (n < 0 && errno == EINTR);
+  return n;
+}
+
+ssize_t pread(int fd, void* buf, size_t count, off_t offset) {
+  if (injected_fd(Call::read, fd)) return -1;
+  ssize_t n;
+  do n = ::pread(fd, buf, count, offset);
   while (n < 0 && errno == EINTR);
   return n;
 }

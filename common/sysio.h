@@ -16,6 +16,8 @@ namespace sys {
 
 int open(const char* path, int flags, mode_t mode = 0);
 ssize_t read(int fd, void* buf, size_t count);
+// Counts as a read.
+ssize_t pread(int fd, void* buf, size_t count, off_t offset);
 ssize_t write(int fd, const void* buf, size_t count);
 off_t lseek(int fd, off_t offset, int whence);
 int close(int fd);
@@ -44,7 +46,8 @@ void check_allocation();
 // Fault injection for tests. Every call above counts as its kind; an armed
 // fault makes the nth call of its kind after the arming fail with `error` (as
 // if the system had refused it) instead of reaching the system. One fault is
-// armed at a time; production code never arms one.
+// armed at a time; production code never arms one. Calls may come from
+// several threads; arming, clearing and tracing are done by the test's own.
 enum class Call {
   open, read, write, lseek, close, fstat, stat, ftruncate, fsync, rename, unlink,
   lstat, fchmod, fchown, readlink, opendir, readdir, closedir, sigaction, sigprocmask,
