@@ -10,6 +10,7 @@
 #include "message_card.h"
 #include "messages.h"
 #include "options.h"
+#include "parallel.h"
 #include "recognizers.h"
 #include "report.h"
 #include "sysio.h"
@@ -70,17 +71,16 @@ int load_table(Run& run, const std::string& name, LookupTable& table) {
 int load_tables(Run& run) {
   const LogcardOptions& o = run.options;
   if (o.handle_list) {
-    if (int code = load_table(run, o.handle_list_name, run.handle_table)) return code;
+    if (int code = load_table(run, o.handle_list_name, run.own_tables.handles)) return code;
   }
   if (o.forum_list) {
-    if (int code = load_table(run, o.forum_list_name, run.forum_table)) return code;
+    if (int code = load_table(run, o.forum_list_name, run.own_tables.forums)) return code;
   }
   return 0;
 }
 
 int end_run(Run& run, const char* card_name) {
-  run.handle_table = LookupTable{};
-  run.forum_table = LookupTable{};
+  run.own_tables = LookupTables{};
   run.in.close();
   if (run.out.close() != 0) return write_failure(run.err, run.out.error());
   const MessageState& msg = run.msg;
@@ -128,9 +128,17 @@ int run_with_files(int argc, const char* const argv[], OutputStream& err) {
   if (int code = load_tables(run)) return code;
   print_banner(err);
 
-  switch (convert_log(run)) {
+  ParallelPlan plan = plan_parallel(log_fd);
+  ParallelOutcome outcome;
+  if (plan.helpers > 0) {
+    outcome = convert_log_in_parallel(run, log_fd, plan);
+  } else {
+    outcome.stop = convert_log(run);
+    outcome.read_error = in.error();
+  }
+  switch (outcome.stop) {
     case Stop::read_failed:
-      return fatal_error(err, kProcessing, in.error());
+      return fatal_error(err, kProcessing, outcome.read_error);
     case Stop::write_failed:
       return write_failure(err, out.error());
     case Stop::none:
@@ -139,10 +147,30 @@ int run_with_files(int argc, const char* const argv[], OutputStream& err) {
   return end_run(run, card_name);
 }
 
-// The fast path between messages: lines that cannot be a header are passed
-// over without a line read (see InputStream::take_plain_lines).
-void skip_plain_lines(Run& run) {
-  if (!run.line_by_line) run.in.take_plain_lines(header_line_stops());
+// Notes the place where the loop is about to look for a header, when it
+// converts a stretch; true when the stretch ends there. A "Note " line that
+// ended the last body is such a place too: it is looked at as if read anew.
+bool stretch_ends_here(Run& run) {
+  Stretch* stretch = run.stretch;
+  if (!stretch) return false;
+  const MessageState& msg = run.msg;
+  bool pending = msg.pending_header;
+  uint64_t place = pending ? run.in.piece_offset() : run.in.tell();
+  bool line_start = pending ? run.in.piece_began_line() : run.in.at_line_start();
+  if (line_start && place >= stretch->end) {
+    stretch->stopped_at = place;
+    stretch->reached_end = true;
+    return true;
+  }
+  std::vector<LoopPlace>& places = stretch->places;
+  if (!places.empty() && places.back().message_count == msg.message_count &&
+      places.back().mail_count == msg.mail_count) {
+    places.back().to = place;  // no card since
+  } else if (places.size() < Stretch::kMaxPlaces) {
+    places.push_back({place, place, run.out.contents().size(), run.err.contents().size(), msg.message_count,
+                      msg.mail_count});
+  }
+  return false;
 }
 
 }  // namespace
@@ -150,10 +178,16 @@ void skip_plain_lines(Run& run) {
 Stop convert_log(Run& run) {
   MessageState& msg = run.msg;
   for (;;) {
+    if (stretch_ends_here(run)) return Stop::none;
     if (msg.pending_header) {
       msg.pending_header = false;  // the line that ended the last body opens this card
     } else {
-      skip_plain_lines(run);
+      // The fast path between messages: lines that cannot be a header are
+      // passed over without a line read (see InputStream::take_plain_lines).
+      if (!run.line_by_line) {
+        run.in.take_plain_lines(header_line_stops());
+        if (stretch_ends_here(run)) return Stop::none;
+      }
       if (!run.in.read_line(msg.current)) return run.in.failed() ? Stop::read_failed : Stop::none;
     }
     write_message_card(run);

@@ -76,7 +76,7 @@ void write_note_card(Run& run, bool base_note) {
     text.add(kKeyStart).add_decimal(msg.reply, 4, '0').add(kResKey);
     add_keyword_line(text, msg.forum_code, kJumpKey);
     // An unlisted forum still gets its line, with an empty name.
-    if (o.forum_list) add_keyword_line(text, or_empty(lookup_forum(run.forum_table, msg.forum_code)), kForumNameKey);
+    if (o.forum_list) add_keyword_line(text, or_empty(lookup_forum(run.tables->forums, msg.forum_code)), kForumNameKey);
     add_keyword_line(text, msg.title, kTitleKey);
     add_keyword_line(text, msg.subject, kSubjectKey);
     add_keyword_line(text, msg.sender_id, kIdKey);

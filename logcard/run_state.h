@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "card_options.h"
 #include "input_stream.h"
@@ -49,6 +50,32 @@ struct MessageState {
 // Why the line loop stopped before the end of the log.
 enum class Stop { none, read_failed, write_failed };
 
+struct LookupTables {
+  LookupTable handles;  // /H
+  LookupTable forums;   // /B
+};
+
+// A place where the line loop is about to look at a line for a header: from
+// such a place on, what the loop does depends on nothing before it. The loop
+// passes through every place from `from` to `to` without writing a card;
+// the sizes and counts are those of the output made before `from`.
+struct LoopPlace {
+  uint64_t from = 0, to = 0;
+  size_t card_bytes = 0, error_bytes = 0;
+  int message_count = 0, mail_count = 0;
+};
+
+// A stretch of the log converted on its own, from a line start on (see
+// parallel.cpp): the loop stops at the first line start from `end` on where
+// it looks for a header, and notes the places it passed on the way.
+struct Stretch {
+  static constexpr size_t kMaxPlaces = 64;  // enough to join up; the rest is never needed
+  uint64_t end = UINT64_MAX;
+  std::vector<LoopPlace> places;
+  uint64_t stopped_at = 0;  // where it stopped, when it reached `end`
+  bool reached_end = false;
+};
+
 struct Run {
   Run(InputStream& input, OutputStream& output, OutputStream& errors)
       : in(input), out(output), err(errors) {}
@@ -57,8 +84,8 @@ struct Run {
   OutputStream& out;  // the card file
   OutputStream& err;  // the standard error stream
   LogcardOptions options;
-  LookupTable handle_table;
-  LookupTable forum_table;
+  LookupTables own_tables;                   // loaded by this run
+  const LookupTables* tables = &own_tables;  // or those of the run this one helps
   MessageState msg;
   Stop stop = Stop::none;
   // The last line copied into the card had no line end (the log's last line,
@@ -67,7 +94,9 @@ struct Run {
   // Copy bodies with the line read alone, without the fast path over plain
   // lines: the reference that the fast path is tested against.
   bool line_by_line = false;
+  // Set when the run converts one stretch of the log.
+  Stretch* stretch = nullptr;
 
-  const LookupTable* handles() const { return options.handle_list ? &handle_table : nullptr; }
-  const LookupTable* forums() const { return options.forum_list ? &forum_table : nullptr; }
+  const LookupTable* handles() const { return options.handle_list ? &tables->handles : nullptr; }
+  const LookupTable* forums() const { return options.forum_list ? &tables->forums : nullptr; }
 };

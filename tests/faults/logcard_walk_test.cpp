@@ -77,6 +77,15 @@ struct LogcardFiles {
   }
 };
 
+// The run's last fstat looks at the log to tell whether it may be converted
+// on several threads; when that fails, the loop alone converts it.
+unsigned long fstats_of_a_clean_run(const LogcardFiles& files) {
+  files.prepare();
+  Outcome traced = fault_walk::run_captured([&](OutputStream& err) { return files.run(err); }, [] { sys::start_trace(); });
+  return std::count_if(traced.trace.begin(), traced.trace.end(),
+                       [](const sys::TracedCall& c) { return c.kind == Call::fstat; });
+}
+
 fault_walk::Walk walk_over(const LogcardFiles& files, std::function<void(const FaultPoint&, const Outcome&)> check) {
   return {[&files] { files.prepare(); }, [&files](OutputStream& err) { return files.run(err); },
           fault_walk::usual_errors, std::move(check)};
@@ -93,6 +102,7 @@ TEST(LogcardFaultWalk, AConversionWithBothLists) {
   const std::string clean_errors = clean.errors;
   ASSERT_EQ(card.substr(0, read_file(kFixtures + "lookup.card").size()), read_file(kFixtures + "lookup.card"));
   ASSERT_NE(card.find("line 699: "), std::string::npos);
+  const unsigned long plan_fstat = fstats_of_a_clean_run(files);
 
   auto check = [&](const FaultPoint& p, const Outcome& r) {
     files.expect_inputs_untouched();
@@ -153,6 +163,11 @@ TEST(LogcardFaultWalk, AConversionWithBothLists) {
         }
         break;
       case Call::fstat:
+        if (on_log && p.nth == plan_fstat) {
+          expect_clean();
+          break;
+        }
+        [[fallthrough]];
       case Call::ftruncate:
         // Telling whether the card file is an input, or emptying it.
         expect_failure(2, kCantOpenOutput);

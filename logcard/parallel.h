@@ -1,0 +1,39 @@
+// Converting a large log on several threads at once, with the card file and
+// the messages of the line loop alone.
+//
+// The log is cut into stretches at line starts. Helper threads convert each
+// stretch on its own into memory, as if the loop were between messages at
+// its start, and note the places where the loop looked for a header. The
+// run's thread then joins the stretches up in order: the loop of the whole
+// log leaves a stretch at a line start where it is about to look for a
+// header, and from such a place on the loop does the same whatever came
+// before, so when the next stretch passed that place its output from there
+// on is the whole loop's. When it did not (a card of the stretch before ran
+// on differently), the run's thread converts that stretch again from the
+// place. Only the run's thread writes to the card file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "run_state.h"
+
+struct ParallelPlan {
+  uint64_t log_size = 0;      // as the log was found at the start
+  uint64_t stretch_size = 0;  // bytes of log per stretch
+  unsigned helpers = 0;       // threads converting stretches; 0: the loop alone
+};
+
+// Helpers for a regular file of at least two stretches on a machine with
+// more than one processor; else none.
+ParallelPlan plan_parallel(int log_fd);
+
+struct ParallelOutcome {
+  Stop stop = Stop::none;
+  int read_error = 0;           // the errno of Stop::read_failed
+  uint64_t stretches_redone = 0;  // converted again from the place they were joined at
+};
+
+// What convert_log does, for the log open as `log_fd` (from its start: the
+// run's own stream is not read), with run.out and run.err as the outputs.
+ParallelOutcome convert_log_in_parallel(Run& run, int log_fd, const ParallelPlan& plan);

@@ -1,0 +1,192 @@
+// Converting in stretches on several threads against the line loop alone:
+// the same card file, the same marks and counts, and the same outcome, with
+// stretches from a few bytes (every card crosses one) to many cards long.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+
+#include "converter.h"
+#include "parallel.h"
+#include "random_log.h"
+#include "sysio.h"
+#include "test_support.h"
+
+using testing_support::TempDir;
+
+namespace {
+
+struct Result {
+  std::string card, errors;
+  Stop stop = Stop::none;
+  int read_error = 0;
+  int messages = 0, mails = 0;
+  bool operator==(const Result&) const = default;
+};
+
+struct Setup {
+  bool subjectless = false;
+  std::string forum_list;  // a path: /B with it
+};
+
+// Converts the log with the loop alone (`plan` null) or in stretches;
+// `redone` adds the stretches converted again. `arm` runs just before.
+Result convert(const std::string& log_path, const Setup& setup, const ParallelPlan* plan,
+               uint64_t* redone = nullptr, const std::function<void()>& arm = [] {}) {
+  TempDir dir;
+  std::string card = dir.file("card"), errors = dir.file("err");
+  Result result;
+  {
+    int log_fd = ::open(log_path.c_str(), O_RDONLY);
+    InputStream in(log_fd, StreamMode::text);
+    OutputStream out(::open(card.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
+    OutputStream err(::open(errors.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
+    Run run(in, out, err);
+    run.options.subjectless = setup.subjectless;
+    if (!setup.forum_list.empty()) {
+      run.options.forum_list = true;
+      load_lookup_file(setup.forum_list.c_str(), run.own_tables.forums);
+    }
+    arm();
+    if (plan) {
+      ParallelOutcome outcome = convert_log_in_parallel(run, log_fd, *plan);
+      result.stop = outcome.stop;
+      result.read_error = outcome.read_error;
+      if (redone) *redone += outcome.stretches_redone;
+    } else {
+      result.stop = convert_log(run);
+      result.read_error = in.error();
+    }
+    result.messages = run.msg.message_count;
+    result.mails = run.msg.mail_count;
+  }
+  result.card = testing_support::read_file(card);
+  result.errors = testing_support::read_file(errors);
+  return result;
+}
+
+ParallelPlan plan_for(const std::string& log, uint64_t stretch_size, unsigned helpers) {
+  return {log.size(), stretch_size, helpers};
+}
+
+// Returns the stretches redone over all plans.
+uint64_t expect_same_in_stretches(const std::string& log, const std::string& what, const Setup& setup = {}) {
+  TempDir dir;
+  std::string path = dir.file("log");
+  testing_support::write_file(path, log);
+  Result reference = convert(path, setup, nullptr);
+  uint64_t redone = 0;
+  for (uint64_t stretch : {97u, 1000u, 4096u, 70000u}) {
+    for (unsigned helpers : {1u, 3u}) {
+      ParallelPlan plan = plan_for(log, stretch, helpers);
+      Result parallel = convert(path, setup, &plan, &redone);
+      EXPECT_TRUE(parallel == reference)
+          << what << ", stretches of " << stretch << " bytes, " << helpers << " helpers";
+    }
+  }
+  return redone;
+}
+
+TEST(Parallel, GivesTheLoopsCardsOnGeneratedLogs) {
+  for (const char* kind : {"messages", "mixed"}) {
+    for (int seed = 1; seed <= 2; ++seed) {
+      auto made = testing_support::run(GENLOG_PATH, {"--size", "300K", "--seed", std::to_string(seed), "--kind", kind});
+      ASSERT_EQ(made.status, 0);
+      std::string what = std::string(kind) + " seed " + std::to_string(seed);
+      expect_same_in_stretches(made.output, what);
+      expect_same_in_stretches(made.output, what + " /N", {.subjectless = true, .forum_list = ""});
+    }
+  }
+}
+
+// Random logs hold headers inside bodies, long lines, lone CRs and LFs and
+// the odd Ctrl-Z, so stretches often start where the log's loop is in a card
+// that runs otherwise than the stretch's: those must be converted again.
+TEST(Parallel, GivesTheLoopsCardsOnRandomLogs) {
+  TempDir dir;
+  std::string forums = dir.file("forums");
+  testing_support::write_file(forums, "ABC name\r\nr name\r\n");
+  uint64_t redone = 0;
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    std::string log = testing_support::random_log(seed, 60000);
+    redone += expect_same_in_stretches(log, "random seed " + std::to_string(seed));
+    redone += expect_same_in_stretches(log, "random seed " + std::to_string(seed) + " /B",
+                                       {.subjectless = false, .forum_list = forums});
+  }
+  EXPECT_GT(redone, 0u) << "no stretch was converted again: that path went untested";
+}
+
+// Which read or allocation fails depends on how the threads ran. A failure
+// inside the stretches that make the card file ends the run after the cards
+// before it; a read in a stretch that was converted again from elsewhere is
+// read again, and a thread without its buffers leaves the work to the others:
+// then the run goes on.
+TEST(Parallel, AFailureEndsTheRunAfterThePrecedingCardsOrIsMadeGood) {
+  TempDir dir;
+  std::string path = dir.file("log");
+  auto made = testing_support::run(GENLOG_PATH, {"--size", "200K", "--seed", "3", "--kind", "messages"});
+  ASSERT_EQ(made.status, 0);
+  testing_support::write_file(path, made.output);
+  Result whole = convert(path, {}, nullptr);
+  ParallelPlan plan = plan_for(made.output, 8192, 3);
+  for (auto [kind, error] : {std::pair{sys::Call::read, EIO}, std::pair{sys::Call::allocation, ENOMEM}}) {
+    for (unsigned long nth = 1; nth <= 40; nth += 3) {
+      Result failed = convert(path, {}, &plan, nullptr, [&] { sys::inject_fault(kind, nth, error); });
+      bool fired = sys::fault_fired();
+      sys::clear_fault();
+      if (!fired) {  // fewer calls of the kind than that
+        EXPECT_GT(nth, 10u);
+        break;
+      }
+      std::string what = (kind == sys::Call::read ? "read " : "allocation ") + std::to_string(nth);
+      if (failed.stop == Stop::none) {
+        EXPECT_TRUE(failed == whole) << what;
+        continue;
+      }
+      EXPECT_EQ(failed.stop, Stop::read_failed) << what;
+      EXPECT_EQ(failed.read_error, error) << what;
+      EXPECT_LE(failed.card.size(), whole.card.size()) << what;
+      EXPECT_EQ(whole.card.compare(0, failed.card.size(), failed.card), 0) << what;
+    }
+  }
+}
+
+TEST(Parallel, WriteFailureStopsTheRun) {
+  TempDir dir;
+  std::string path = dir.file("log");
+  auto made = testing_support::run(GENLOG_PATH, {"--size", "200K", "--seed", "4", "--kind", "messages"});
+  ASSERT_EQ(made.status, 0);
+  testing_support::write_file(path, made.output);
+  int log_fd = ::open(path.c_str(), O_RDONLY);
+  InputStream in(log_fd, StreamMode::text);
+  OutputStream out(::open("/dev/full", O_WRONLY), StreamMode::text);
+  OutputStream err(::open("/dev/null", O_WRONLY), StreamMode::text);
+  ::Run run(in, out, err);
+  ParallelOutcome outcome = convert_log_in_parallel(run, log_fd, plan_for(made.output, 8192, 3));
+  EXPECT_EQ(outcome.stop, Stop::write_failed);
+  EXPECT_EQ(out.error(), ENOSPC);
+}
+
+// The whole tool: a log big enough to be converted in stretches gives what
+// the same log read from a pipe, by the loop alone, gives.
+TEST(Parallel, ToolGivesThePipesCardFileAndMessages) {
+  TempDir dir;
+  std::string log = dir.file("log");
+  auto made = testing_support::run(GENLOG_PATH, {"--size", "1M", "--seed", "5", "--kind", "mixed"});
+  ASSERT_EQ(made.status, 0);
+  testing_support::write_file(log, made.output);
+  auto from_file = testing_support::run(LOGCARD_PATH, {log, dir.file("file.crd")});
+  auto from_pipe = testing_support::run(
+      "/bin/sh", {"-c", "cat \"$0\" | \"$1\" /dev/stdin \"$2\"", log, LOGCARD_PATH, dir.file("pipe.crd")});
+  EXPECT_EQ(from_file.status, 0);
+  EXPECT_EQ(from_pipe.status, 0);
+  EXPECT_EQ(from_file.errors, from_pipe.errors);
+  std::string card = testing_support::read_file(dir.file("file.crd"));
+  EXPECT_GT(card.size(), 1000000u);
+  EXPECT_TRUE(card == testing_support::read_file(dir.file("pipe.crd")));
+}
+
+}  // namespace
