@@ -154,20 +154,46 @@ TEST(Parallel, AFailureEndsTheRunAfterThePrecedingCardsOrIsMadeGood) {
   }
 }
 
-TEST(Parallel, WriteFailureStopsTheRun) {
+// A card file that is no regular file gets its cards through the stream,
+// in order; a regular one at their offsets, by the threads that made them.
+// Either way a failed write ends the run with its errno, and the card file
+// holds the cards before the failure and nothing after.
+TEST(Parallel, AFailedWriteEndsTheRunWithTheCardsBeforeIt) {
   TempDir dir;
-  std::string path = dir.file("log");
+  std::string path = dir.file("log"), card = dir.file("card");
   auto made = testing_support::run(GENLOG_PATH, {"--size", "200K", "--seed", "4", "--kind", "messages"});
   ASSERT_EQ(made.status, 0);
   testing_support::write_file(path, made.output);
-  int log_fd = ::open(path.c_str(), O_RDONLY);
-  InputStream in(log_fd, StreamMode::text);
-  OutputStream out(::open("/dev/full", O_WRONLY), StreamMode::text);
-  OutputStream err(::open("/dev/null", O_WRONLY), StreamMode::text);
-  ::Run run(in, out, err);
-  ParallelOutcome outcome = convert_log_in_parallel(run, log_fd, plan_for(made.output, 8192, 3));
-  EXPECT_EQ(outcome.stop, Stop::write_failed);
-  EXPECT_EQ(out.error(), ENOSPC);
+  const std::string whole = convert(path, {}, nullptr).card;
+  const ParallelPlan plan = plan_for(made.output, 8192, 3);
+  struct Case {
+    const char* card;
+    unsigned long nth;  // the failing write, 0 for none
+    int error;
+  };
+  for (Case c : {Case{"/dev/full", 0, ENOSPC}, Case{"card", 1, EIO}, Case{"card", 7, ENOSPC}, Case{"card", 20, EIO}}) {
+    std::string name = c.card[0] == '/' ? c.card : card;
+    int log_fd = ::open(path.c_str(), O_RDONLY);
+    ParallelOutcome outcome;
+    {
+      InputStream in(log_fd, StreamMode::text);
+      OutputStream out(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), StreamMode::text);
+      OutputStream err(::open("/dev/null", O_WRONLY), StreamMode::text);
+      ::Run run(in, out, err);
+      sys::exempt_descriptor(err.fd());  // only the card file's writes count
+      if (c.nth) sys::inject_fault(sys::Call::write, c.nth, c.error);
+      outcome = convert_log_in_parallel(run, log_fd, plan);
+      sys::clear_fault();
+      sys::exempt_descriptor(-1);
+      EXPECT_EQ(outcome.stop, Stop::write_failed) << name << " " << c.nth;
+      EXPECT_EQ(outcome.write_error ? outcome.write_error : out.error(), c.error) << name << " " << c.nth;
+    }
+    if (name == card) {
+      std::string left = testing_support::read_file(card);
+      EXPECT_LT(left.size(), whole.size());
+      EXPECT_EQ(whole.compare(0, left.size(), left), 0) << "write " << c.nth;
+    }
+  }
 }
 
 // The whole tool: a log big enough to be converted in stretches gives what
