@@ -152,14 +152,6 @@ ssize_t write(int fd, const void* buf, size_t count) {
   return n;
 }
 
-ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset) {
-  if (injected_fd(Call::write, fd)) return -1;
-  ssize_t n;
-  do n = ::pwrite(fd, buf, count, offset);
-  while (n < 0 && errno == EINTR);
-  return n;
-}
-
 off_t lseek(int fd, off_t offset, int whence) {
   if (injected_fd(Call::lseek, fd)) return -1;
   return ::lseek(fd, offset, whence);

@@ -19,8 +19,6 @@ ssize_t read(int fd, void* buf, size_t count);
 // Counts as a read.
 ssize_t pread(int fd, void* buf, size_t count, off_t offset);
 ssize_t write(int fd, const void* buf, size_t count);
-// Counts as a write.
-ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset);
 off_t lseek(int fd, off_t offset, int whence);
 int close(int fd);
 int fstat(int fd, struct stat* st);

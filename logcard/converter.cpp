@@ -140,7 +140,7 @@ int run_with_files(int argc, const char* const argv[], OutputStream& err) {
     case Stop::read_failed:
       return fatal_error(err, kProcessing, outcome.read_error);
     case Stop::write_failed:
-      return write_failure(err, outcome.write_error ? outcome.write_error : out.error());
+      return write_failure(err, out.error());
     case Stop::none:
       break;
   }

@@ -31,7 +31,6 @@ ParallelPlan plan_parallel(int log_fd);
 struct ParallelOutcome {
   Stop stop = Stop::none;
   int read_error = 0;           // the errno of Stop::read_failed
-  int write_error = 0;          // of Stop::write_failed, when not the stream's
   uint64_t stretches_redone = 0;  // converted again from the place they were joined at
 };
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <new>
 #include <string>
 
 #include "converter.h"
@@ -52,10 +53,15 @@ Result convert(const std::string& log_path, const Setup& setup, const ParallelPl
     }
     arm();
     if (plan) {
-      ParallelOutcome outcome = convert_log_in_parallel(run, log_fd, *plan);
-      result.stop = outcome.stop;
-      result.read_error = outcome.read_error;
-      if (redone) *redone += outcome.stretches_redone;
+      try {
+        ParallelOutcome outcome = convert_log_in_parallel(run, log_fd, *plan);
+        result.stop = outcome.stop;
+        result.read_error = outcome.read_error;
+        if (redone) *redone += outcome.stretches_redone;
+      } catch (const std::bad_alloc&) {  // no room for the stretches: the tool reports it so
+        result.stop = Stop::read_failed;
+        result.read_error = ENOMEM;
+      }
     } else {
       result.stop = convert_log(run);
       result.read_error = in.error();
@@ -154,10 +160,8 @@ TEST(Parallel, AFailureEndsTheRunAfterThePrecedingCardsOrIsMadeGood) {
   }
 }
 
-// A card file that is no regular file gets its cards through the stream,
-// in order; a regular one at their offsets, by the threads that made them.
-// Either way a failed write ends the run with its errno, and the card file
-// holds the cards before the failure and nothing after.
+// A failed write of the card file ends the run with its errno, and the card
+// file holds the cards before the failure and nothing after.
 TEST(Parallel, AFailedWriteEndsTheRunWithTheCardsBeforeIt) {
   TempDir dir;
   std::string path = dir.file("log"), card = dir.file("card");
@@ -171,7 +175,7 @@ TEST(Parallel, AFailedWriteEndsTheRunWithTheCardsBeforeIt) {
     unsigned long nth;  // the failing write, 0 for none
     int error;
   };
-  for (Case c : {Case{"/dev/full", 0, ENOSPC}, Case{"card", 1, EIO}, Case{"card", 7, ENOSPC}, Case{"card", 20, EIO}}) {
+  for (Case c : {Case{"/dev/full", 0, ENOSPC}, Case{"card", 1, EIO}, Case{"card", 3, ENOSPC}}) {
     std::string name = c.card[0] == '/' ? c.card : card;
     int log_fd = ::open(path.c_str(), O_RDONLY);
     ParallelOutcome outcome;
@@ -183,10 +187,11 @@ TEST(Parallel, AFailedWriteEndsTheRunWithTheCardsBeforeIt) {
       sys::exempt_descriptor(err.fd());  // only the card file's writes count
       if (c.nth) sys::inject_fault(sys::Call::write, c.nth, c.error);
       outcome = convert_log_in_parallel(run, log_fd, plan);
+      EXPECT_EQ(sys::fault_fired(), c.nth != 0);
       sys::clear_fault();
       sys::exempt_descriptor(-1);
       EXPECT_EQ(outcome.stop, Stop::write_failed) << name << " " << c.nth;
-      EXPECT_EQ(outcome.write_error ? outcome.write_error : out.error(), c.error) << name << " " << c.nth;
+      EXPECT_EQ(out.error(), c.error) << name << " " << c.nth;
     }
     if (name == card) {
       std::string left = testing_support::read_file(card);
