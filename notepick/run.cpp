@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <new>
+#include <optional>
 
 #include "messages.h"
+#include "parallel_scan.h"
 #include "replace.h"
 #include "run_state.h"
 #include "scan.h"
@@ -29,6 +31,9 @@ bool is_existing_output(const std::string& log, const std::string& output) {
 // Scans every log; false when the run must end (reported) rather than write
 // an output that lacks notes it should hold.
 bool scan_logs(NotepickRun& run, const std::vector<std::string>& names) {
+  if (unsigned helpers = run.line_by_line ? 0 : scan_helpers_for(names.size() - 1)) {
+    if (std::optional<bool> scanned = scan_logs_in_parallel(run, names, helpers, is_existing_output)) return *scanned;
+  }
   const std::string& output = names.back();
   for (size_t i = 0; i + 1 < names.size(); ++i) {
     ScanResult result = scan_log_file(run, names[i].c_str());

@@ -134,6 +134,17 @@ int advance_note_state(int& state, char* line, ScanFields& fields, OutputStream&
 }
 
 ScanResult scan_log_file(NotepickRun& run, const char* name) {
+  ScanResult result = scan_log_notes(run, name);
+  if (result == ScanResult::scanned) report_found_count(run);
+  return result;
+}
+
+void report_found_count(NotepickRun& run) {
+  run.err.format(kFoundCount, run.note_count);
+  run.err.flush();
+}
+
+ScanResult scan_log_notes(NotepickRun& run, const char* name) {
   int fd = open_log(name);
   if (fd < 0) {
     run.err.format(kCannotOpen, name);
@@ -165,8 +176,6 @@ ScanResult scan_log_file(NotepickRun& run, const char* name) {
     run.err.flush();
     return ScanResult::failed;
   }
-  run.err.format(kFoundCount, run.note_count);
-  run.err.flush();
   return ScanResult::scanned;
 }
 

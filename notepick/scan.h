@@ -18,6 +18,12 @@ enum class ScanResult {
 // file's progress line.
 ScanResult scan_log_file(NotepickRun& run, const char* name);
 
+// The same, but for the count at the end of the progress line, which the
+// caller writes with report_found_count once the run's count includes the
+// file's notes.
+ScanResult scan_log_notes(NotepickRun& run, const char* name);
+void report_found_count(NotepickRun& run);
+
 // One step of the line machine; `state` is 0 to 3. Returns 1 when `line` was
 // the length line that completes a note in `fields.pending`, else 0. The line
 // is looked at up to its first NUL byte and is cut into fields in place.

@@ -1,0 +1,29 @@
+// Scanning many logs on several threads at once, with the records and the
+// progress lines of scanning them one after the other.
+//
+// Each helper scans a log of its own into a run of its own, its progress
+// line into memory but for the count at its end; the run's thread takes the
+// logs in order, adds their records and names to the run, writes their
+// lines and the running count, and stops where the scan in order would.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run_state.h"
+
+namespace notepick {
+
+// Helpers for at least this many logs on a machine with more than one
+// processor; none for fewer, whose scans are over before threads pay off.
+unsigned scan_helpers_for(size_t log_count);
+
+// What scanning every log but the last name (the output) in order does;
+// false when the run must end (reported); nothing when no helper could be
+// started, before anything was scanned. `output_among_logs` tells whether a
+// log that cannot be opened is the existing output.
+std::optional<bool> scan_logs_in_parallel(NotepickRun& run, const std::vector<std::string>& names, unsigned helpers,
+                           bool (*output_among_logs)(const std::string& log, const std::string& output));
+
+}  // namespace notepick
