@@ -129,6 +129,42 @@ bool InputStream::read_line(LineBuffer& line) {
 
 namespace {
 
+// Where the fast path stands between 64-byte blocks.
+struct PlainBlocks {
+  const char* start;         // the line that runs on into the next block
+  size_t longest;            // bytes a plain line may have before its LF
+  bool text;
+  bool few_firsts;           // `firsts` masks the line starts worth a look
+  uint64_t lf_before = 1;    // bit 0 of the next block starts a line
+  uint64_t cr_before = 0;    // the byte before the first line counts as no CR
+
+  // Takes the block at `block` with its masks; false when a line in it may
+  // not be plain (then `start` is the first line not known to be).
+  bool take(const char* block, const char* stop, const LineStarts& stops, uint64_t lf, uint64_t cr,
+            uint64_t firsts) {
+    if (text && (lf & ~((cr << 1) | cr_before))) return false;  // an LF without its CR
+    const char* first_lf = lf ? block + __builtin_ctzll(lf) : block + 64;
+    if (static_cast<size_t>(first_lf - start) > longest) return false;  // too long for one piece
+    uint64_t starts = (lf << 1) | lf_before;
+    if (few_firsts) starts &= firsts;
+    for (; starts != 0; starts &= starts - 1) {
+      if (stops.may_begin(block + __builtin_ctzll(starts), stop)) return false;
+    }
+    if (lf) start = block + (63 - __builtin_clzll(lf)) + 1;
+    lf_before = lf >> 63;
+    cr_before = cr >> 63;
+    return true;
+  }
+};
+
+PlainBlocks plain_blocks_from(const char* line, const LineStarts& stops, StreamMode mode) {
+  bool text = mode == StreamMode::text;
+  // With few first bytes to look for, the line starts that have one are
+  // found with compares too, and most blocks need no look at any start.
+  bool few_firsts = !stops.every_first_byte() && stops.first_bytes().size() <= BlockMasks::kMaxChosen;
+  return {line, text ? kLineMax : kLineMax - 1, text, few_firsts};
+}
+
 // The bulk of the fast path: passes over whole 64-byte blocks in which every
 // line that ends is plain (one piece: in text mode CR LF at its end)
 // and every line that begins cannot begin as `stops` says, with a
@@ -136,33 +172,44 @@ namespace {
 // line start. Returns the start of the first line not yet known to be plain,
 // where the line-by-line loop takes over: every line before it is plain.
 const char* skip_plain_blocks(const char* line, const char* stop, const LineStarts& stops, StreamMode mode) {
-  constexpr size_t kBlock = 64;
-  bool text = mode == StreamMode::text;
-  size_t longest = text ? kLineMax : kLineMax - 1;  // bytes before the LF
-  // With few first bytes to look for, the line starts that have one are
-  // found with compares too, and most blocks need no look at any start.
-  bool few_firsts = !stops.every_first_byte() && stops.first_bytes().size() <= BlockMasks::kMaxChosen;
-  BlockMasks masks(stops.first_bytes().data(), few_firsts ? stops.first_bytes().size() : 0);
-  const char* start = line;  // the line that runs on into `block`
-  uint64_t lf_before = 1;    // bit 0 of the next block starts a line
-  uint64_t cr_before = 0;    // the byte before `line` counts as no CR
-  for (const char* block = line; static_cast<size_t>(stop - block) >= kBlock; block += kBlock) {
+  PlainBlocks run = plain_blocks_from(line, stops, mode);
+  BlockMasks masks(stops.first_bytes().data(), run.few_firsts ? stops.first_bytes().size() : 0);
+  for (const char* block = line; stop - block >= 64; block += 64) {
     uint64_t lf, cr, firsts;
     masks.scan(block, lf, cr, firsts);
-    if (text && (lf & ~((cr << 1) | cr_before))) break;  // an LF without its CR
-    const char* first_lf = lf ? block + __builtin_ctzll(lf) : block + kBlock;
-    if (static_cast<size_t>(first_lf - start) > longest) break;  // too long for one piece
-    uint64_t starts = (lf << 1) | lf_before;
-    if (few_firsts) starts &= firsts;
-    for (; starts != 0; starts &= starts - 1) {
-      if (stops.may_begin(block + __builtin_ctzll(starts), stop)) return start;
-    }
-    if (lf) start = block + (63 - __builtin_clzll(lf)) + 1;
-    lf_before = lf >> 63;
-    cr_before = cr >> 63;
+    if (!run.take(block, stop, stops, lf, cr, firsts)) break;
   }
-  return start;
+  return run.start;
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with 32-byte compares, on processors that have them (see
+// line_ends.h); chosen once, at the first call.
+__attribute__((target("avx2"))) const char* skip_plain_blocks_avx2(const char* line, const char* stop,
+                                                                   const LineStarts& stops, StreamMode mode) {
+  PlainBlocks run = plain_blocks_from(line, stops, mode);
+  WideBlockMasks masks(stops.first_bytes().data(), run.few_firsts ? stops.first_bytes().size() : 0);
+  for (const char* block = line; stop - block >= 64; block += 64) {
+    uint64_t lf, cr, firsts;
+    masks.scan(block, lf, cr, firsts);
+    if (!run.take(block, stop, stops, lf, cr, firsts)) break;
+  }
+  return run.start;
+}
+
+using SkipPlainBlocks = const char* (*)(const char*, const char*, const LineStarts&, StreamMode);
+
+const char* skip_plain_blocks_fastest(const char* line, const char* stop, const LineStarts& stops,
+                                      StreamMode mode) {
+  static const SkipPlainBlocks skip = __builtin_cpu_supports("avx2") ? skip_plain_blocks_avx2 : skip_plain_blocks;
+  return skip(line, stop, stops, mode);
+}
+#else
+const char* skip_plain_blocks_fastest(const char* line, const char* stop, const LineStarts& stops,
+                                      StreamMode mode) {
+  return skip_plain_blocks(line, stop, stops, mode);
+}
+#endif
 
 }  // namespace
 
@@ -179,7 +226,7 @@ std::string_view InputStream::take_plain_lines(const LineStarts& stops) {
   const char* stop = buffer_.get() + end_;
   bool text = mode_ == StreamMode::text;
   size_t longest = text ? kLineMax : kLineMax - 1;  // bytes before the LF
-  const char* line = skip_plain_blocks(first, stop, stops, mode_);
+  const char* line = skip_plain_blocks_fastest(first, stop, stops, mode_);
   LineEnds ends(line, stop);
   while (line < stop && !stops.may_begin(line, stop)) {
     const char* lf = ends.next();

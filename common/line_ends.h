@@ -78,6 +78,41 @@ class BlockMasks {
 #endif
 };
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+
+// BlockMasks with 32-byte compares, for code built for processors with AVX2
+// (a function with the target attribute, called once they are known to be
+// there); the class itself holds no vector, so it may be made anywhere.
+class WideBlockMasks {
+ public:
+  WideBlockMasks(const char* chosen, size_t count) : count_(count < kMaxChosen ? count : kMaxChosen) {
+    for (size_t i = 0; i < count_; ++i) chosen_[i] = chosen[i];
+  }
+
+  __attribute__((target("avx2"), always_inline)) inline void scan(const char* p, uint64_t& lf, uint64_t& cr,
+                                                                    uint64_t& chosen) const {
+    const __m256i lf_bytes = _mm256_set1_epi8('\n');
+    const __m256i cr_bytes = _mm256_set1_epi8('\r');
+    lf = cr = chosen = 0;
+    for (int i = 0; i < 2; ++i) {
+      __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
+      __m256i any = _mm256_setzero_si256();
+      for (size_t k = 0; k < count_; ++k) any = _mm256_or_si256(any, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(chosen_[k])));
+      lf |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lf_bytes)))) << (32 * i);
+      cr |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, cr_bytes)))) << (32 * i);
+      chosen |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(any))) << (32 * i);
+    }
+  }
+
+ private:
+  static constexpr size_t kMaxChosen = BlockMasks::kMaxChosen;
+  size_t count_;
+  char chosen_[kMaxChosen] = {};
+};
+
+#endif
+
 // Hands out the positions of the LF bytes in [from, stop) in ascending order.
 // Each 64-byte block is compared at once into a bit mask (SSE2 where the
 // compiler has it, a plain loop otherwise), so a line costs a few
