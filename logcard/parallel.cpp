@@ -87,14 +87,16 @@ uint32_t await(const std::atomic<uint32_t>& word, uint32_t wanted, std::chrono::
   }
 }
 
+// How long a thread spins before it sleeps. The run's thread waits on the
+// path every stretch takes, so it spins for a few stretches' writing; a
+// helper waiting for a free slot has time to spare. Spinning longer wins
+// little on a quiet machine and loses much on a busy host, where spinning
+// threads take the processors that the writing needs.
+constexpr std::chrono::microseconds kWriterSpin(200);
+constexpr std::chrono::microseconds kHelperSpin(50);
+
 // A slot's helper and the run's thread may both wait on its word, each for
 // its own value: a change wakes both.
-// How long a thread spins before it sleeps: the run's thread waits on the
-// path every stretch takes, a helper for a slot to come free, which the run's
-// thread does every few dozen microseconds.
-constexpr std::chrono::microseconds kWriterSpin(2000);
-constexpr std::chrono::microseconds kHelperSpin(2000);
-
 void set(std::atomic<uint32_t>& word, uint32_t value) {
   word.store(value, std::memory_order_release);
   word.notify_all();

@@ -20,7 +20,7 @@ constexpr size_t kLeastLogs = 8;
 constexpr unsigned kMaxHelpers = 7;
 // Logs scanned ahead of the one the run's thread takes next: their records
 // wait in memory.
-constexpr size_t kLogsAhead = 2 * kMaxHelpers;
+constexpr size_t kLogsAhead = kMaxHelpers + 1;
 
 // One log scanned on its own.
 struct LogScan {
