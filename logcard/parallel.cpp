@@ -77,23 +77,30 @@ struct Slot {
 // sleeping thread takes longer than a stretch takes to write, so a waiter
 // spins a while first, and without the pause instruction: on a virtual
 // machine a pause loop hands the processor back to the host.
-uint32_t await(const std::atomic<uint32_t>& word, uint32_t wanted, std::chrono::microseconds longest_spin) {
+//
+// The run's thread waits on the path every stretch takes: it spins up to
+// 2 ms, then sleeps until a helper wakes it. A helper waiting for a free
+// slot has time to spare: it spins briefly, then looks again every 50
+// microseconds, so that freeing a slot never costs the run's thread a
+// system call to wake it, and on a busy host idle helpers leave the
+// processors to the writing.
+enum class Waiter { writer, helper };
+
+uint32_t await(const std::atomic<uint32_t>& word, uint32_t wanted, Waiter waiter) {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point spin_until = Clock::now() + longest_spin;
-  for (unsigned spin = 1;; ++spin) {
+  const auto spin = waiter == Waiter::writer ? std::chrono::microseconds(2000) : std::chrono::microseconds(50);
+  const Clock::time_point spin_until = Clock::now() + spin;
+  for (unsigned turn = 1;; ++turn) {
     uint32_t now = word.load(std::memory_order_acquire);
     if (now == wanted || now == kFinished) return now;
-    if (spin % 1024 == 0 && Clock::now() >= spin_until) word.wait(now, std::memory_order_acquire);
+    if (turn % 1024 != 0 || Clock::now() < spin_until) continue;
+    if (waiter == Waiter::writer) {
+      word.wait(now, std::memory_order_acquire);
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
   }
 }
-
-// How long a thread spins before it sleeps. The run's thread waits on the
-// path every stretch takes, so it spins for a few stretches' writing; a
-// helper waiting for a free slot has time to spare. Spinning longer wins
-// little on a quiet machine and loses much on a busy host, where spinning
-// threads take the processors that the writing needs.
-constexpr std::chrono::microseconds kWriterSpin(200);
-constexpr std::chrono::microseconds kHelperSpin(50);
 
 // A slot's helper and the run's thread may both wait on its word, each for
 // its own value: a change wakes both.
@@ -161,7 +168,7 @@ void Stretches::help() {
     uint64_t index = next_.fetch_add(1);
     if (index >= count_) return;
     Slot& slot = slot_of(index);
-    if (await(slot.word, free_for(index), kHelperSpin) == kFinished) return;
+    if (await(slot.word, free_for(index), Waiter::helper) == kFinished) return;
     Converted& into = slot.converted;
     uint64_t begin = 0;
     if (index > 0 && !first_line_start(fd_, index * size_, begin)) {
@@ -223,7 +230,7 @@ ParallelOutcome Stretches::write_stretches() {
   uint64_t place = 0;  // where the whole log's loop is about to look for a header
   for (uint64_t index = 0; index < count_; ++index) {
     Slot& slot = slot_of(index);
-    await(slot.word, holding(index), kWriterSpin);
+    await(slot.word, holding(index), Waiter::writer);
     const Converted* done = &slot.converted;
     // A place at or past the end: a card from before ran through this stretch.
     if (place < end_of(index)) {
