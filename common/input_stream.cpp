@@ -31,8 +31,8 @@ constexpr size_t kPieceWindow = kLineMax + 1;
 InputStream::InputStream(int fd, StreamMode mode)
     : fd_(fd), mode_(mode), buffer_(new_buffer(fd)) {}
 
-InputStream::InputStream(int fd, StreamMode mode, uint64_t offset)
-    : fd_(fd), mode_(mode), positioned_(true), buffer_(new_buffer(-1)), buffer_offset_(offset) {}
+InputStream::InputStream(int fd, StreamMode mode, uint64_t offset, uint64_t limit)
+    : fd_(fd), mode_(mode), positioned_(true), limit_(limit), buffer_(new_buffer(-1)), buffer_offset_(offset) {}
 
 InputStream::~InputStream() { close(); }
 
@@ -57,7 +57,13 @@ bool InputStream::fill() {
   }
   char* dest = buffer_.get() + end_;
   size_t room = kCapacity - end_;
-  ssize_t n = positioned_ ? sys::pread(fd_, dest, room, static_cast<off_t>(buffer_offset_ + end_))
+  uint64_t at = buffer_offset_ + end_;
+  if (at >= limit_) {
+    at_limit_ = eof_ = true;
+    return false;
+  }
+  if (limit_ - at < room) room = static_cast<size_t>(limit_ - at);
+  ssize_t n = positioned_ ? sys::pread(fd_, dest, room, static_cast<off_t>(at))
                           : sys::read(fd_, dest, room);
   if (n < 0) {
     error_ = errno;

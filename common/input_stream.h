@@ -27,8 +27,9 @@ class InputStream {
   InputStream(int fd, StreamMode mode);
   // Reads the descriptor from `offset` on with positioned reads, leaving its
   // own position alone, so that several streams can read one file at once.
-  // The descriptor stays the caller's; `offset` counts as a line start.
-  InputStream(int fd, StreamMode mode, uint64_t offset);
+  // The descriptor stays the caller's; `offset` counts as a line start. The
+  // stream ends at `limit` as if the file ended there.
+  InputStream(int fd, StreamMode mode, uint64_t offset, uint64_t limit = UINT64_MAX);
   ~InputStream();
   InputStream(const InputStream&) = delete;
   InputStream& operator=(const InputStream&) = delete;
@@ -54,6 +55,8 @@ class InputStream {
   size_t read_block(char* dest, size_t count);
 
   bool at_end() const { return begin_ == end_ && eof_; }
+  // The stream ended at its limit, not at the file's end.
+  bool ended_at_limit() const { return at_limit_; }
   bool failed() const { return begin_ == end_ && error_ != 0; }
   int error() const { return error_; }
 
@@ -79,6 +82,8 @@ class InputStream {
   int fd_;
   StreamMode mode_;
   bool positioned_ = false;  // pread from buffer_offset_, descriptor not owned
+  uint64_t limit_ = UINT64_MAX;
+  bool at_limit_ = false;
   std::unique_ptr<char[]> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;

@@ -162,6 +162,7 @@ bool stretch_ends_here(Run& run) {
     stretch->reached_end = true;
     return true;
   }
+  if (!stretch->note_places) return false;
   std::vector<LoopPlace>& places = stretch->places;
   if (!places.empty() && places.back().message_count == msg.message_count &&
       places.back().mail_count == msg.mail_count) {

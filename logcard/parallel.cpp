@@ -36,18 +36,28 @@ struct Converted {
   int error = 0;
   int message_count = 0;
   int mail_count = 0;
+  // The loop needed the log beyond the stretch after this one: it was given
+  // up there, and what it made cannot be used.
+  bool ran_over = false;
 
   // The stretch's loop came to the end of the log, or failed.
   bool is_last() const { return stop != Stop::none || !stretch.reached_end; }
 };
 
-// The first line start at or after `offset` (> 0), or the end of the log;
-// false with errno set when a read failed.
-bool first_line_start(int fd, uint64_t offset, uint64_t& start) {
+// The first line start at or after `offset` (> 0) and before `end`, else
+// `end` (or the end of the log when that comes first); false with errno set
+// when a read failed. Looking no further than `end` keeps a log without line
+// ends from being searched once for every stretch.
+bool first_line_start(int fd, uint64_t offset, uint64_t end, uint64_t& start) {
   char block[4096];
   uint64_t at = offset - 1;
   for (;;) {
-    ssize_t n = sys::pread(fd, block, sizeof block, static_cast<off_t>(at));
+    if (at + 1 >= end) {
+      start = end;
+      return true;
+    }
+    size_t want = end - at - 1 < sizeof block ? static_cast<size_t>(end - at - 1) : sizeof block;
+    ssize_t n = sys::pread(fd, block, want, static_cast<off_t>(at));
     if (n < 0) return false;
     if (const void* lf = std::memchr(block, '\n', static_cast<size_t>(n))) {
       start = at + static_cast<uint64_t>(static_cast<const char*>(lf) - block) + 1;
@@ -113,7 +123,7 @@ class Stretches {
  public:
   Stretches(Run& run, int fd, const ParallelPlan& plan)
       : run_(run), fd_(fd), size_(std::max<uint64_t>(1, plan.stretch_size)),
-        count_(std::max<uint64_t>(1, (plan.log_size + size_ - 1) / size_)), spare_(size_) {
+        count_(std::max<uint64_t>(1, (plan.log_size + size_ - 1) / size_)) {
     slots_.reserve(plan.helpers * kSlotsPerHelper);
     for (unsigned i = 0; i < plan.helpers * kSlotsPerHelper; ++i) slots_.push_back(std::make_unique<Slot>(size_));
   }
@@ -132,13 +142,19 @@ class Stretches {
       outcome.stop = convert_log(run_);
       outcome.read_error = run_.in.error();
     } else {
-      outcome = write_stretches();
+      try {
+        outcome = write_stretches();
+      } catch (const std::bad_alloc&) {  // no stream for a stretch converted in place
+        outcome.stop = Stop::read_failed;
+        outcome.read_error = ENOMEM;
+      }
     }
     for (auto& slot : slots_) {
       slot->word.store(kFinished, std::memory_order_release);
       slot->word.notify_all();
     }
     for (std::thread& t : threads) t.join();
+    outcome.bytes_read = bytes_read_;
     return outcome;
   }
 
@@ -149,7 +165,8 @@ class Stretches {
   uint32_t holding(uint64_t index) const { return free_for(index) + 1; }
 
   void help();
-  void convert_stretch(uint64_t begin, uint64_t end, Converted& into) const;
+  void convert_stretch(uint64_t begin, uint64_t end, Converted& into);
+  bool convert_in_place(uint64_t& place, uint64_t end, ParallelOutcome& outcome);
   ParallelOutcome write_stretches();
   bool append(const Converted& done, uint64_t place);
 
@@ -158,8 +175,8 @@ class Stretches {
   const uint64_t size_;
   const uint64_t count_;
   std::vector<std::unique_ptr<Slot>> slots_;
-  Converted spare_;  // a stretch converted again, by the run's thread
   alignas(64) std::atomic<uint64_t> next_ = 0;  // the next stretch to convert
+  std::atomic<uint64_t> bytes_read_ = 0;         // by the stretches' loops
 };
 
 // A helper: takes the next stretch, waits until its slot is free, converts.
@@ -171,11 +188,12 @@ void Stretches::help() {
     if (await(slot.word, free_for(index), Waiter::helper) == kFinished) return;
     Converted& into = slot.converted;
     uint64_t begin = 0;
-    if (index > 0 && !first_line_start(fd_, index * size_, begin)) {
+    if (index > 0 && !first_line_start(fd_, index * size_, end_of(index), begin)) {
       into.stretch.places.clear();  // joins nowhere
       into.stop = Stop::read_failed;
       into.error = errno;
     } else {
+      if (index > 0) bytes_read_ += begin - index * size_ + 1;  // looking for the line start
       convert_stretch(begin, end_of(index), into);
     }
     // Unless the run is over meanwhile: kFinished stays.
@@ -185,27 +203,56 @@ void Stretches::help() {
   }
 }
 
-// The line loop over one stretch, from a line start, into memory.
-void Stretches::convert_stretch(uint64_t begin, uint64_t end, Converted& into) const {
+// The line loop over one stretch, from a line start, into memory. A loop
+// still in a card one stretch past its end is given up: a log whose cards
+// run on for many stretches costs each helper no more than that, and the
+// run's thread converts such a card in place.
+void Stretches::convert_stretch(uint64_t begin, uint64_t end, Converted& into) {
   into.cards.clear();
   into.marks.clear();
   into.stretch.places.clear();
   into.stretch.end = end;
   into.stretch.reached_end = false;
+  into.ran_over = false;
   try {
-    InputStream in(fd_, StreamMode::text, begin);
+    uint64_t limit = end == UINT64_MAX ? UINT64_MAX : end + size_;
+    InputStream in(fd_, StreamMode::text, begin, limit);
     Run run(in, into.cards, into.marks);
     run.options = run_.options;
     run.tables = run_.tables;
     run.stretch = &into.stretch;
     into.stop = convert_log(run);
     into.error = in.error();
+    into.ran_over = in.ended_at_limit();
     into.message_count = run.msg.message_count;
     into.mail_count = run.msg.mail_count;
+    bytes_read_ += in.tell() - begin;
   } catch (const std::bad_alloc&) {
     into.stop = Stop::read_failed;
     into.error = ENOMEM;
   }
+}
+
+// The whole log's loop from `place` to the first place from `end` on,
+// straight into the card file: for a stretch whose own loop did not pass
+// `place` or was given up. Moves `place` on; returns true when the run ends
+// here (`outcome` says how).
+bool Stretches::convert_in_place(uint64_t& place, uint64_t end, ParallelOutcome& outcome) {
+  Stretch stretch;
+  stretch.end = end;
+  stretch.note_places = false;
+  InputStream in(fd_, StreamMode::text, place);
+  Run run(in, run_.out, run_.err);
+  run.options = run_.options;
+  run.tables = run_.tables;
+  run.stretch = &stretch;
+  outcome.stop = convert_log(run);
+  outcome.read_error = in.error();
+  ++outcome.stretches_redone;
+  run_.msg.message_count += run.msg.message_count;
+  run_.msg.mail_count += run.msg.mail_count;
+  place = stretch.stopped_at;
+  return outcome.stop != Stop::none || !stretch.reached_end;
 }
 
 // Writes what the stretch's loop made from `place` on, when it passed there.
@@ -223,39 +270,37 @@ bool Stretches::append(const Converted& done, uint64_t place) {
 }
 
 // The stretches in order: each one's output from the place the whole log's
-// loop got to, or, when its loop did not pass there, that of a conversion
-// from the place.
+// loop got to, or, when its loop did not pass there or was given up, the
+// whole log's loop converting it in place.
 ParallelOutcome Stretches::write_stretches() {
   ParallelOutcome outcome;
   uint64_t place = 0;  // where the whole log's loop is about to look for a header
   for (uint64_t index = 0; index < count_; ++index) {
     Slot& slot = slot_of(index);
     await(slot.word, holding(index), Waiter::writer);
-    const Converted* done = &slot.converted;
+    const Converted& done = slot.converted;
     // A place at or past the end: a card from before ran through this stretch.
     if (place < end_of(index)) {
+      bool ends_run;
       // A stretch that could not even begin (a read failed) has nothing to give.
-      bool began = done->stop == Stop::none || !done->stretch.places.empty();
-      if (began && !append(*done, place)) {
-        convert_stretch(place, end_of(index), spare_);
-        ++outcome.stretches_redone;
-        append(spare_, place);
-        done = &spare_;
+      if (done.stop != Stop::none && done.stretch.places.empty()) {
+        outcome.stop = done.stop;
+        outcome.read_error = done.error;
+        ends_run = true;
+      } else if (!done.ran_over && append(done, place)) {
+        outcome.stop = done.stop;
+        outcome.read_error = done.error;
+        ends_run = done.is_last();
+        place = done.stretch.stopped_at;
+      } else {
+        ends_run = convert_in_place(place, end_of(index), outcome);
       }
-      if (run_.out.failed()) {
-        outcome.stop = Stop::write_failed;
-        return outcome;
-      }
-      if (done->is_last()) {
-        outcome.stop = done->stop;
-        outcome.read_error = done->error;
-        return outcome;
-      }
-      place = done->stretch.stopped_at;
+      if (run_.out.failed()) outcome.stop = Stop::write_failed;
+      if (ends_run || outcome.stop != Stop::none) break;
     }
     set(slot.word, free_for(index + slots_.size()));
   }
-  return outcome;  // not reached: the last stretch always ends the run
+  return outcome;
 }
 
 }  // namespace

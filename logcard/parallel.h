@@ -31,7 +31,8 @@ ParallelPlan plan_parallel(int log_fd);
 struct ParallelOutcome {
   Stop stop = Stop::none;
   int read_error = 0;           // the errno of Stop::read_failed
-  uint64_t stretches_redone = 0;  // converted again from the place they were joined at
+  uint64_t stretches_redone = 0;  // converted in place by the run's thread
+  uint64_t bytes_read = 0;        // by the helpers' loops: no more than about twice the log
 };
 
 // What convert_log does, for the log open as `log_fd` (from its start: the

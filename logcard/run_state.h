@@ -74,6 +74,7 @@ struct Stretch {
   std::vector<LoopPlace> places;
   uint64_t stopped_at = 0;  // where it stopped, when it reached `end`
   bool reached_end = false;
+  bool note_places = true;
 };
 
 struct Run {

@@ -125,6 +125,39 @@ TEST(Parallel, GivesTheLoopsCardsOnRandomLogs) {
   EXPECT_GT(redone, 0u) << "no stretch was converted again: that path went untested";
 }
 
+// A card that never ends (a mail whose body is every line after it, each a
+// mail header a stretch's own loop opens a card with): each stretch's loop
+// gives up a stretch past its end, the run's thread converts the card in
+// place, and the helpers read the log about twice at most, not once for
+// every stretch, nor keep all of it in memory. Logs without a line end come
+// out whole too.
+TEST(Parallel, LongCardsAndLinesCostTheHelpersNoMoreThanTwoStretchesEach) {
+  TempDir dir;
+  std::string path = dir.file("log");
+  std::string endless;
+  for (int i = 0; i < 20000; ++i) endless += "Sender : ID1 (h)\r\n";
+  for (const std::string& log : {endless, std::string(300000, 'x'), std::string(300000, '\r')}) {
+    testing_support::write_file(path, log);
+    Result reference = convert(path, {}, nullptr);
+    ParallelPlan plan = plan_for(log, 4096, 3);
+    TempDir out;
+    std::string card = out.file("card");
+    int log_fd = ::open(path.c_str(), O_RDONLY);
+    InputStream in(log_fd, StreamMode::text);
+    ParallelOutcome outcome;
+    {
+      OutputStream cards(::open(card.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
+      OutputStream err(::open("/dev/null", O_WRONLY), StreamMode::text);
+      ::Run run(in, cards, err);
+      outcome = convert_log_in_parallel(run, log_fd, plan);
+      EXPECT_EQ(run.msg.mail_count, reference.mails);
+    }
+    EXPECT_EQ(outcome.stop, Stop::none);
+    EXPECT_TRUE(testing_support::read_file(card) == reference.card);
+    EXPECT_LE(outcome.bytes_read, 3 * log.size()) << log.substr(0, 20);
+  }
+}
+
 // Which read or allocation fails depends on how the threads ran. A failure
 // inside the stretches that make the card file ends the run after the cards
 // before it; a read in a stretch that was converted again from elsewhere is
