@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -106,13 +107,16 @@ void Scans::help() {
   }
 }
 
-// Adds a scanned log's records to the run as scan_log_file would have.
+// Adds a scanned log's records to the run as scan_log_file would have. They
+// move over one by one, each block of the log's own freed once emptied, so
+// that a log's records are never held twice.
 void add_scanned(NotepickRun& run, const std::string& name, LogScan& scan) {
   run.log_names.push_back(name);
   uint32_t log_index = static_cast<uint32_t>(run.log_names.size() - 1);
-  for (NoteRecord& record : scan.run.records) {
-    record.log_index = log_index;
-    run.records.push_back(record);
+  std::deque<NoteRecord>& records = scan.run.records;
+  for (; !records.empty(); records.pop_front()) {
+    run.records.push_back(records.front());
+    run.records.back().log_index = log_index;
   }
   run.note_count += scan.run.note_count;
 }
