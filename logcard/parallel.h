@@ -9,8 +9,10 @@
 // header, and from such a place on the loop does the same whatever came
 // before, so when the next stretch passed that place its output from there
 // on is the whole loop's. When it did not (a card of the stretch before ran
-// on differently), the run's thread converts that stretch again from the
-// place. Only the run's thread writes to the card file.
+// on differently), or when a stretch's loop was still in a card a stretch
+// past its end and was given up there, the run's thread converts from the
+// place itself, straight into the card file. Only the run's thread writes to
+// the card file, in order.
 #pragma once
 
 #include <cstddef>
