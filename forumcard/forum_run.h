@@ -21,3 +21,8 @@ struct ForumRun {
 // Returns 0, or the exit status of a failed read or write (its message
 // written to the error stream).
 int convert_forum_log(ForumRun& run);
+
+// The reports of a failed read of the log and a failed write of the card
+// file, in the perror form; each returns the exit status that goes with it.
+int report_read_failure(OutputStream& err, int errnum);
+int report_write_failure(OutputStream& err, int errnum);

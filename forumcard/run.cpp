@@ -8,6 +8,7 @@
 #include "index_line.h"
 #include "messages.h"
 #include "options.h"
+#include "parallel.h"
 #include "report.h"
 #include "sysio.h"
 
@@ -60,6 +61,9 @@ void skip_plain_lines(ForumRun& run) {
 
 }  // namespace
 
+int report_read_failure(OutputStream& err, int errnum) { return fatal_error(err, kReadStatus, errnum); }
+int report_write_failure(OutputStream& err, int errnum) { return write_failure(err, errnum); }
+
 int convert_forum_log(ForumRun& run) {
   LineBuffer line;
   for (;;) {
@@ -95,7 +99,8 @@ int run_steps(std::span<const char* const> args, OutputStream& err) {
   write_banner(err);
   err.flush();  // seen at once, however long the log takes
 
-  int status = convert_forum_log(run);
+  ForumPlan plan = plan_forum_conversion(log_fd);
+  int status = plan.helpers > 0 ? convert_forum_log_in_parallel(run, log_fd, plan) : convert_forum_log(run);
   log.close();
   int close_error = cards.close();
   if (status == 0 && close_error != 0) status = write_failure(err, close_error);

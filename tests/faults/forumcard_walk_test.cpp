@@ -3,6 +3,7 @@
 // holds only whole card groups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -52,6 +53,12 @@ TEST(ForumcardFaultWalk, ALogOfIndexPages) {
   files.args = {files.log, files.cards};
   const std::string cards = read_file(kFixtures + "index.cards");
   std::string clean_errors;
+  // The run's last fstat looks at the log to tell whether it may be converted
+  // on several threads; when that fails, the loop alone converts it.
+  files.prepare();
+  Outcome traced = fault_walk::run_captured([&](OutputStream& err) { return files.run(err); }, [] { sys::start_trace(); });
+  const unsigned long plan_fstat = std::count_if(traced.trace.begin(), traced.trace.end(),
+                                                 [](const sys::TracedCall& c) { return c.kind == Call::fstat; });
 
   auto check = [&](const FaultPoint& p, const Outcome& r) {
     EXPECT_EQ(read_file(files.log), files.log_bytes);
@@ -72,6 +79,13 @@ TEST(ForumcardFaultWalk, ALogOfIndexPages) {
         EXPECT_EQ(now, kOldCards);
         break;
       case Call::fstat:
+        if (on_log && p.nth == plan_fstat) {
+          EXPECT_EQ(r.status, 0) << r.errors;
+          EXPECT_EQ(r.errors, clean_errors);
+          EXPECT_EQ(now, cards);
+          break;
+        }
+        [[fallthrough]];
       case Call::ftruncate:
         // Telling the card file from the log, or emptying it: it stays as it was.
         expect_failure(2, kCantOpenOutput, p.error);
