@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "sysio.h"
 
@@ -50,3 +51,25 @@ bool is_regular_file(const char* path) {
 }
 
 int remove_file(const char* path) { return sys::unlink(path); }
+
+bool first_line_start(int fd, uint64_t offset, uint64_t end, uint64_t& start) {
+  char block[4096];
+  for (uint64_t at = offset - 1;;) {
+    if (at + 1 >= end) {
+      start = end;
+      return true;
+    }
+    size_t want = end - at - 1 < sizeof block ? static_cast<size_t>(end - at - 1) : sizeof block;
+    ssize_t n = sys::pread(fd, block, want, static_cast<off_t>(at));
+    if (n < 0) return false;
+    if (const void* lf = std::memchr(block, '\n', static_cast<size_t>(n))) {
+      start = at + static_cast<uint64_t>(static_cast<const char*>(lf) - block) + 1;
+      return true;
+    }
+    if (n == 0) {
+      start = at;
+      return true;
+    }
+    at += static_cast<uint64_t>(n);
+  }
+}

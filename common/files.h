@@ -2,6 +2,8 @@
 // Every function reports failure through errno, as the system calls do.
 #pragma once
 
+#include <cstdint>
+
 // Opens an existing file for reading; returns a descriptor or -1.
 int open_for_reading(const char* path);
 
@@ -28,3 +30,10 @@ bool is_regular_file(const char* path);
 
 // Removes a name; returns 0 or -1.
 int remove_file(const char* path);
+
+// The offset of the first line start at or after `offset` (> 0) and before
+// `end`, found with positioned reads: `end` (or the file's end, when that
+// comes first) when no line starts there. False with errno set when a read
+// failed. Looking no further than `end` keeps a file without line ends from
+// being searched to its end once for every place it is asked about.
+bool first_line_start(int fd, uint64_t offset, uint64_t end, uint64_t& start);

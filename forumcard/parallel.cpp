@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "files.h"
 #include "input_stream.h"
 #include "sysio.h"
 
@@ -30,30 +31,6 @@ struct Converted {
   int status = 0;
   bool last = false;  // the log ended in it, or a read failed
 };
-
-// The first line start at or after `offset` (> 0) and before `end`, else
-// `end` or the end of the log; false with errno set when a read failed.
-bool first_line_start(int fd, uint64_t offset, uint64_t end, uint64_t& start) {
-  char block[4096];
-  for (uint64_t at = offset - 1;;) {
-    if (at + 1 >= end) {
-      start = end;
-      return true;
-    }
-    size_t want = end - at - 1 < sizeof block ? static_cast<size_t>(end - at - 1) : sizeof block;
-    ssize_t n = sys::pread(fd, block, want, static_cast<off_t>(at));
-    if (n < 0) return false;
-    if (const void* lf = std::memchr(block, '\n', static_cast<size_t>(n))) {
-      start = at + static_cast<uint64_t>(static_cast<const char*>(lf) - block) + 1;
-      return true;
-    }
-    if (n == 0) {
-      start = at;
-      return true;
-    }
-    at += static_cast<uint64_t>(n);
-  }
-}
 
 class Stretches {
  public:

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "converter.h"
+#include "files.h"
 #include "input_stream.h"
 #include "sysio.h"
 
@@ -43,33 +44,6 @@ struct Converted {
   // The stretch's loop came to the end of the log, or failed.
   bool is_last() const { return stop != Stop::none || !stretch.reached_end; }
 };
-
-// The first line start at or after `offset` (> 0) and before `end`, else
-// `end` (or the end of the log when that comes first); false with errno set
-// when a read failed. Looking no further than `end` keeps a log without line
-// ends from being searched once for every stretch.
-bool first_line_start(int fd, uint64_t offset, uint64_t end, uint64_t& start) {
-  char block[4096];
-  uint64_t at = offset - 1;
-  for (;;) {
-    if (at + 1 >= end) {
-      start = end;
-      return true;
-    }
-    size_t want = end - at - 1 < sizeof block ? static_cast<size_t>(end - at - 1) : sizeof block;
-    ssize_t n = sys::pread(fd, block, want, static_cast<off_t>(at));
-    if (n < 0) return false;
-    if (const void* lf = std::memchr(block, '\n', static_cast<size_t>(n))) {
-      start = at + static_cast<uint64_t>(static_cast<const char*>(lf) - block) + 1;
-      return true;
-    }
-    if (n == 0) {
-      start = at;
-      return true;
-    }
-    at += static_cast<uint64_t>(n);
-  }
-}
 
 // Stretch i goes into slot i % slots, as the slot's generation g = i / slots.
 // The slot's word reads 2g while it waits for that stretch, 2g + 1 once it
