@@ -4,17 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
-#include <cstring>
 #include <memory>
-#include <mutex>
-#include <new>
-#include <system_error>
 #include <thread>
-#include <vector>
 
 #include "files.h"
 #include "input_stream.h"
+#include "ordered_work.h"
 #include "sysio.h"
 
 namespace {
@@ -32,103 +27,32 @@ struct Converted {
   bool last = false;  // the log ended in it, or a read failed
 };
 
-class Stretches {
- public:
-  Stretches(const ForumRun& run, int fd, const ForumPlan& plan)
-      : run_(run), fd_(fd), size_(std::max<uint64_t>(1, plan.stretch_size)),
-        count_(std::max<uint64_t>(1, (plan.log_size + size_ - 1) / size_)), converted_(count_),
-        done_(count_, 0) {}
-  ~Stretches() { stop(); }
-
-  unsigned start(unsigned helpers) {
-    try {
-      while (threads_.size() < helpers) threads_.emplace_back([this] { help(); });
-    } catch (const std::system_error&) {
-      // as many as the system gave
-    }
-    return static_cast<unsigned>(threads_.size());
-  }
-
-  uint64_t count() const { return count_; }
-
-  // Stretch `index` once converted; null when no memory was left for it.
-  std::unique_ptr<Converted> take(uint64_t index) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return done_[index] != 0; });
-    taken_ = index + 1;
-    changed_.notify_all();
-    return std::move(converted_[index]);
-  }
-
- private:
-  uint64_t end_of(uint64_t index) const { return index + 1 < count_ ? (index + 1) * size_ : UINT64_MAX; }
-  void help();
-  void convert(uint64_t index, Converted& into) const;
-  void stop() {
-    {
-      std::lock_guard lock(mutex_);
-      stopped_ = true;
-      changed_.notify_all();
-    }
-    for (std::thread& t : threads_) t.join();
-    threads_.clear();
-  }
-
-  const ForumRun& run_;
-  const int fd_;
-  const uint64_t size_;
-  const uint64_t count_;
-  std::vector<std::unique_ptr<Converted>> converted_;
-  std::vector<char> done_;
-  std::vector<std::thread> threads_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  uint64_t next_ = 0;   // the next stretch to convert
-  uint64_t taken_ = 0;  // stretches the run's thread has taken
-  bool stopped_ = false;
+// The log cut into stretches of `size` bytes, the last running to the log's end.
+struct Cut {
+  uint64_t size;
+  uint64_t count;
+  uint64_t end_of(uint64_t index) const { return index + 1 < count ? (index + 1) * size : UINT64_MAX; }
 };
-
-void Stretches::help() {
-  for (;;) {
-    uint64_t index;
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopped_ || next_ >= count_ || next_ < taken_ + kStretchesAhead; });
-      if (stopped_ || next_ >= count_) return;
-      index = next_++;
-    }
-    std::unique_ptr<Converted> converted;
-    try {
-      converted = std::make_unique<Converted>();
-      convert(index, *converted);
-    } catch (const std::bad_alloc&) {
-      converted.reset();
-    }
-    std::lock_guard lock(mutex_);
-    converted_[index] = std::move(converted);
-    done_[index] = 1;
-    changed_.notify_all();
-  }
-}
 
 // The stretch runs from the first line start in it to the first line start
 // in a later one; a stretch that a line runs through holds none and is empty.
-void Stretches::convert(uint64_t index, Converted& into) const {
+void convert_stretch(const ForumRun& whole, int fd, const Cut& cut, uint64_t index, Converted& into) {
+  const uint64_t stretch_end = cut.end_of(index);
   uint64_t begin = 0, end = UINT64_MAX;
-  if (index > 0 && !first_line_start(fd_, index * size_, end_of(index), begin)) {
+  if (index > 0 && !first_line_start(fd, index * cut.size, stretch_end, begin)) {
     into.status = report_read_failure(into.err, errno);
     into.last = true;
     return;
   }
-  if (begin >= end_of(index)) return;  // no line starts here
-  if (index + 1 < count_ && !first_line_start(fd_, end_of(index), UINT64_MAX, end)) {
+  if (begin >= stretch_end) return;  // no line starts here
+  if (index + 1 < cut.count && !first_line_start(fd, stretch_end, UINT64_MAX, end)) {
     into.status = report_read_failure(into.err, errno);
     into.last = true;
     return;
   }
-  InputStream log(fd_, StreamMode::text, begin, end);
-  ForumRun run{log, into.cards, into.err, run_.options, {}};
-  run.line_by_line = run_.line_by_line;
+  InputStream log(fd, StreamMode::text, begin, end);
+  ForumRun run{log, into.cards, into.err, whole.options, {}};
+  run.line_by_line = whole.line_by_line;
   into.status = convert_forum_log(run);
   into.last = into.status != 0 || !log.ended_at_limit();
 }
@@ -147,9 +71,15 @@ ForumPlan plan_forum_conversion(int log_fd) {
 }
 
 int convert_forum_log_in_parallel(ForumRun& run, int log_fd, const ForumPlan& plan) {
-  Stretches stretches(run, log_fd, plan);
+  const uint64_t size = std::max<uint64_t>(1, plan.stretch_size);
+  const Cut cut{size, std::max<uint64_t>(1, (plan.log_size + size - 1) / size)};
+  OrderedWork<Converted> stretches(cut.count, kStretchesAhead, [&run, log_fd, cut](size_t index) {
+    auto converted = std::make_unique<Converted>();
+    convert_stretch(run, log_fd, cut, index, *converted);
+    return converted;
+  });
   if (stretches.start(plan.helpers) == 0) return convert_forum_log(run);
-  for (uint64_t index = 0; index < stretches.count(); ++index) {
+  for (uint64_t index = 0; index < cut.count; ++index) {
     std::unique_ptr<Converted> done = stretches.take(index);
     if (!done) return report_read_failure(run.err, ENOMEM);
     run.cards.write_untranslated(done->cards.contents());

@@ -1,15 +1,13 @@
 #include "parallel_scan.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 
 #include "messages.h"
+#include "ordered_work.h"
 #include "output_stream.h"
 #include "scan.h"
 
@@ -30,82 +28,6 @@ struct LogScan {
   NotepickRun run;
   ScanResult result = ScanResult::failed;
 };
-
-class Scans {
- public:
-  Scans(const NotepickRun& run, const std::vector<std::string>& names)
-      : line_by_line_(run.line_by_line), names_(names), count_(names.size() - 1), scans_(count_) {}
-  ~Scans() { stop(); }
-
-  unsigned start(unsigned helpers) {
-    try {
-      while (threads_.size() < helpers) threads_.emplace_back([this] { help(); });
-    } catch (const std::system_error&) {
-      // as many as the system gave
-    }
-    return static_cast<unsigned>(threads_.size());
-  }
-
-  // The scan of log `index`, once it is done; null when no memory was left
-  // for it.
-  std::unique_ptr<LogScan> take(size_t index) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return done_[index]; });
-    taken_ = index + 1;
-    changed_.notify_all();
-    return std::move(scans_[index]);
-  }
-
-  size_t count() const { return count_; }
-
- private:
-  void help();
-  void stop() {
-    {
-      std::lock_guard lock(mutex_);
-      stopped_ = true;
-      changed_.notify_all();
-    }
-    for (std::thread& t : threads_) t.join();
-    threads_.clear();
-  }
-
-  const bool line_by_line_;
-  const std::vector<std::string>& names_;
-  const size_t count_;
-  std::vector<std::unique_ptr<LogScan>> scans_;
-  std::vector<char> done_ = std::vector<char>(count_, 0);
-  std::vector<std::thread> threads_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  size_t next_ = 0;   // the next log to scan
-  size_t taken_ = 0;  // logs the run's thread has taken
-  bool stopped_ = false;
-};
-
-void Scans::help() {
-  for (;;) {
-    size_t index;
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopped_ || next_ >= count_ || next_ < taken_ + kLogsAhead; });
-      if (stopped_ || next_ >= count_) return;
-      index = next_++;
-    }
-    std::unique_ptr<LogScan> scan;
-    try {
-      scan = std::make_unique<LogScan>();
-      scan->run.line_by_line = line_by_line_;
-      scan->result = scan_log_notes(scan->run, names_[index].c_str());
-    } catch (const std::bad_alloc&) {
-      scan.reset();
-    }
-    std::lock_guard lock(mutex_);
-    scans_[index] = std::move(scan);
-    done_[index] = 1;
-    changed_.notify_all();
-  }
-}
 
 // Adds a scanned log's records to the run as scan_log_file would have. They
 // move over one by one, each block of the log's own freed once emptied, so
@@ -131,9 +53,15 @@ unsigned scan_helpers_for(size_t log_count) {
 
 std::optional<bool> scan_logs_in_parallel(NotepickRun& run, const std::vector<std::string>& names, unsigned helpers,
                                           bool (*output_among_logs)(const std::string& log, const std::string& output)) {
-  Scans scans(run, names);
+  const bool line_by_line = run.line_by_line;
+  OrderedWork<LogScan> scans(names.size() - 1, kLogsAhead, [&names, line_by_line](size_t index) {
+    auto scan = std::make_unique<LogScan>();
+    scan->run.line_by_line = line_by_line;
+    scan->result = scan_log_notes(scan->run, names[index].c_str());
+    return scan;
+  });
   if (scans.start(helpers) == 0) return std::nullopt;
-  for (size_t i = 0; i < scans.count(); ++i) {
+  for (size_t i = 0; i + 1 < names.size(); ++i) {
     std::unique_ptr<LogScan> scan = scans.take(i);
     if (!scan) {
       run.err.format("%s\n", kNotEnoughMemory);
