@@ -52,6 +52,13 @@ bool is_regular_file(const char* path) {
 
 int remove_file(const char* path) { return sys::unlink(path); }
 
+bool regular_file_size(int fd, uint64_t& size) {
+  struct stat st;
+  if (sys::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  size = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
 bool first_line_start(int fd, uint64_t offset, uint64_t end, uint64_t& start) {
   char block[4096];
   for (uint64_t at = offset - 1;;) {

@@ -25,6 +25,10 @@ bool same_regular_file(int fd1, int fd2);
 int check_not_same_file(int fd, int other_fd);
 int check_not_same_file(int fd, const char* other_path);
 
+// The size of the regular file open as `fd`; false for any other file, or
+// when fstat fails.
+bool regular_file_size(int fd, uint64_t& size);
+
 // True when the path, links followed, names a regular file.
 bool is_regular_file(const char* path);
 

@@ -13,6 +13,14 @@
 #include <thread>
 #include <vector>
 
+// Helper threads for work that keeps the caller's thread busy too: one
+// fewer than the processors, at most `most`; 0 on a single processor.
+inline unsigned helper_threads(unsigned most) {
+  unsigned processors = std::thread::hardware_concurrency();
+  if (processors < 2) return 0;
+  return processors - 1 < most ? processors - 1 : most;
+}
+
 template <class Result>
 class OrderedWork {
  public:

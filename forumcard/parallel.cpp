@@ -1,16 +1,12 @@
 #include "parallel.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <memory>
-#include <thread>
 
 #include "files.h"
 #include "input_stream.h"
 #include "ordered_work.h"
-#include "sysio.h"
 
 namespace {
 
@@ -61,12 +57,9 @@ void convert_stretch(const ForumRun& whole, int fd, const Cut& cut, uint64_t ind
 
 ForumPlan plan_forum_conversion(int log_fd) {
   ForumPlan plan;
-  struct stat st;
-  if (sys::fstat(log_fd, &st) != 0 || !S_ISREG(st.st_mode)) return plan;
-  plan.log_size = static_cast<uint64_t>(st.st_size);
+  if (!regular_file_size(log_fd, plan.log_size)) return plan;
   plan.stretch_size = kStretchSize;
-  unsigned processors = std::thread::hardware_concurrency();
-  if (plan.log_size >= 2 * kStretchSize && processors >= 2) plan.helpers = std::min(processors - 1, kMaxHelpers);
+  if (plan.log_size >= 2 * kStretchSize) plan.helpers = helper_threads(kMaxHelpers);
   return plan;
 }
 

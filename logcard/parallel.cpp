@@ -1,12 +1,9 @@
 #include "parallel.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -16,7 +13,7 @@
 #include "converter.h"
 #include "files.h"
 #include "input_stream.h"
-#include "sysio.h"
+#include "ordered_work.h"
 
 namespace {
 
@@ -281,13 +278,10 @@ ParallelOutcome Stretches::write_stretches() {
 
 ParallelPlan plan_parallel(int log_fd) {
   ParallelPlan plan;
-  struct stat st;
   // Anything but a regular file is read as it comes, by the loop alone.
-  if (sys::fstat(log_fd, &st) != 0 || !S_ISREG(st.st_mode)) return plan;
-  plan.log_size = static_cast<uint64_t>(st.st_size);
+  if (!regular_file_size(log_fd, plan.log_size)) return plan;
   plan.stretch_size = kStretchSize;
-  unsigned processors = std::thread::hardware_concurrency();
-  if (plan.log_size >= 2 * kStretchSize && processors >= 2) plan.helpers = std::min(processors - 1, kMaxHelpers);
+  if (plan.log_size >= 2 * kStretchSize) plan.helpers = helper_threads(kMaxHelpers);
   return plan;
 }
 

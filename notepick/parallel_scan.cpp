@@ -4,7 +4,6 @@
 #include <deque>
 #include <memory>
 #include <new>
-#include <thread>
 
 #include "messages.h"
 #include "ordered_work.h"
@@ -45,11 +44,7 @@ void add_scanned(NotepickRun& run, const std::string& name, LogScan& scan) {
 
 }  // namespace
 
-unsigned scan_helpers_for(size_t log_count) {
-  unsigned processors = std::thread::hardware_concurrency();
-  if (log_count < kLeastLogs || processors < 2) return 0;
-  return std::min(processors - 1, kMaxHelpers);
-}
+unsigned scan_helpers_for(size_t log_count) { return log_count < kLeastLogs ? 0 : helper_threads(kMaxHelpers); }
 
 std::optional<bool> scan_logs_in_parallel(NotepickRun& run, const std::vector<std::string>& names, unsigned helpers,
                                           bool (*output_among_logs)(const std::string& log, const std::string& output)) {
