@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -92,6 +93,11 @@ std::string perror_line(const char* message, int error) {
 
 bool ends_with(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+unsigned long calls_of(const std::function<int(OutputStream&)>& run, sys::Call kind) {
+  Outcome traced = run_captured(run, [] { sys::start_trace(); });
+  return std::count_if(traced.trace.begin(), traced.trace.end(), [kind](const sys::TracedCall& c) { return c.kind == kind; });
 }
 
 }  // namespace fault_walk

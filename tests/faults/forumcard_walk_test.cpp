@@ -3,7 +3,6 @@
 // holds only whole card groups.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -56,9 +55,7 @@ TEST(ForumcardFaultWalk, ALogOfIndexPages) {
   // The run's last fstat looks at the log to tell whether it may be converted
   // on several threads; when that fails, the loop alone converts it.
   files.prepare();
-  Outcome traced = fault_walk::run_captured([&](OutputStream& err) { return files.run(err); }, [] { sys::start_trace(); });
-  const unsigned long plan_fstat = std::count_if(traced.trace.begin(), traced.trace.end(),
-                                                 [](const sys::TracedCall& c) { return c.kind == Call::fstat; });
+  const unsigned long plan_fstat = fault_walk::calls_of([&](OutputStream& err) { return files.run(err); }, Call::fstat);
 
   auto check = [&](const FaultPoint& p, const Outcome& r) {
     EXPECT_EQ(read_file(files.log), files.log_bytes);

@@ -77,15 +77,6 @@ struct LogcardFiles {
   }
 };
 
-// The run's last fstat looks at the log to tell whether it may be converted
-// on several threads; when that fails, the loop alone converts it.
-unsigned long fstats_of_a_clean_run(const LogcardFiles& files) {
-  files.prepare();
-  Outcome traced = fault_walk::run_captured([&](OutputStream& err) { return files.run(err); }, [] { sys::start_trace(); });
-  return std::count_if(traced.trace.begin(), traced.trace.end(),
-                       [](const sys::TracedCall& c) { return c.kind == Call::fstat; });
-}
-
 fault_walk::Walk walk_over(const LogcardFiles& files, std::function<void(const FaultPoint&, const Outcome&)> check) {
   return {[&files] { files.prepare(); }, [&files](OutputStream& err) { return files.run(err); },
           fault_walk::usual_errors, std::move(check)};
@@ -102,7 +93,10 @@ TEST(LogcardFaultWalk, AConversionWithBothLists) {
   const std::string clean_errors = clean.errors;
   ASSERT_EQ(card.substr(0, read_file(kFixtures + "lookup.card").size()), read_file(kFixtures + "lookup.card"));
   ASSERT_NE(card.find("line 699: "), std::string::npos);
-  const unsigned long plan_fstat = fstats_of_a_clean_run(files);
+  // The run's last fstat looks at the log to tell whether it may be converted
+  // on several threads; when that fails, the loop alone converts it.
+  files.prepare();
+  const unsigned long plan_fstat = fault_walk::calls_of([&](OutputStream& err) { return files.run(err); }, Call::fstat);
 
   auto check = [&](const FaultPoint& p, const Outcome& r) {
     files.expect_inputs_untouched();
