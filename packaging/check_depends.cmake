@@ -1,0 +1,16 @@
+# Run by CPack after it made the package: a package without dependencies
+# would install on a machine that cannot run the tools.
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+  if(NOT package MATCHES "\\.deb$")
+    continue()
+  endif()
+  execute_process(COMMAND dpkg-deb --field ${package} Depends OUTPUT_VARIABLE depends
+                  RESULT_VARIABLE status OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT status EQUAL 0 OR depends STREQUAL "")
+    file(REMOVE ${package})
+    message(FATAL_ERROR "${package} has no Depends field, so it was removed: dpkg-shlibdeps "
+                        "(Debian package dpkg-dev) works the dependencies out; install it and "
+                        "run cpack again")
+  endif()
+  message(STATUS "${package}: Depends: ${depends}")
+endforeach()
