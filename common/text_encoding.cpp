@@ -69,7 +69,7 @@ Utf8Check check_utf8(std::string_view bytes, bool cut_allowed) {
       check.bad_at = i;
       return check;
     }
-    if (length == 3) check.has_three_byte = true;
+    if (length == 3 && have == 3) check.has_three_byte = true;  // a cut one tells nothing yet
     i += have;
   }
   return check;
@@ -98,6 +98,7 @@ ShiftJisText shift_jis_from_utf8(std::string_view utf8) {
     text.bad_at = stopped_at;
   }
   if (error == ENOMEM) throw std::bad_alloc();
+  if (error != 0) text.bytes.clear();
   return text;
 }
 

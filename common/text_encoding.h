@@ -28,7 +28,7 @@ enum class ShiftJisStatus {
 
 struct ShiftJisText {
   ShiftJisStatus status = ShiftJisStatus::not_utf8;
-  std::string bytes;  // when converted
+  std::string bytes;  // when converted, else empty
   size_t bad_at = 0;  // the character or ill-formed sequence that stopped it
 };
 
