@@ -72,6 +72,15 @@ TEST(Utf8Terminal, MessagesInUtf8OnlyOnAUtf8Terminal) {
   const std::string log_a = dir.file(travel + "A.LOG"), log_b = dir.file("B.LOG"), notes = dir.file("notes.txt");
   const std::vector<std::pair<std::string, std::string>> logs{
       {log_a, read_file(kFixtures + "/notepick/A.LOG")}, {log_b, read_file(kFixtures + "/notepick/B.LOG")}, {notes, ""}};
+  // Nine logs take the helpers' scan, whose progress lines are made in memory.
+  std::vector<std::string> many_logs, many_names;
+  std::vector<std::pair<std::string, std::string>> many_files{{notes, ""}};
+  for (int i = 0; i < 9; ++i) {
+    many_logs.push_back(dir.file(travel + std::to_string(i) + ".LOG"));
+    many_files.emplace_back(many_logs.back(), read_file(kFixtures + "/notepick/A.LOG"));
+  }
+  many_names = many_logs;
+  many_names.push_back(notes);
   const ToolRun runs[] = {
       {LOGCARD_PATH, {}, {}, {}, 255, "\xE4\xBD\xBF\xE7\x94\xA8\xE6\xB3\x95:"},  // the usage text, "使用法:"
       {LOGCARD_PATH,  // an invalid option with the text as typed, and the summary
@@ -84,6 +93,7 @@ TEST(Utf8Terminal, MessagesInUtf8OnlyOnAUtf8Terminal) {
       {FORUMCARD_PATH, {}, {}, {}, 255, "\xE4\xBD\xBF\xE7\x94\xA8\xE6\xB3\x95:"},
       {NOTEPICK_PATH, {log_a, log_b, notes}, {log_a, log_b, notes}, logs, 0,
        "\xE4\xBB\xB6\xE7\x99\xBA\xE8\xA6\x8B"},  // "件発見"
+      {NOTEPICK_PATH, many_names, many_names, many_files, 0, "\xE4\xBB\xB6\xE7\x99\xBA\xE8\xA6\x8B"},
   };
   for (const ToolRun& t : runs) {
     RunResult piped = run_on(t, ErrorChannel::pipe, kUtf8Locale);
