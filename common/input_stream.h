@@ -30,7 +30,8 @@ class InputStream {
   // The descriptor stays the caller's; `offset` counts as a line start. The
   // stream ends at `limit` as if the file ended there.
   InputStream(int fd, StreamMode mode, uint64_t offset, uint64_t limit = UINT64_MAX);
-  // Reads `bytes` as if they were a file's; they must outlast the stream.
+  // Reads `bytes` as if they were a file's (for text converted in memory);
+  // they must outlast the stream, which cannot seek.
   InputStream(std::string_view bytes, StreamMode mode);
   ~InputStream();
   InputStream(const InputStream&) = delete;
