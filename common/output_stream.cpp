@@ -76,9 +76,9 @@ void OutputStream::append_beyond(const char* data, size_t n) {
   used_ = n;
 }
 
-void OutputStream::write(const char* data, size_t n) {
+void OutputStream::write_message(const char* data, size_t n) {
   std::string utf8;
-  if (utf8_messages_ && !is_ascii({data, n}) && utf8_from_shift_jis({data, n}, utf8)) {
+  if (!is_ascii({data, n}) && utf8_from_shift_jis({data, n}, utf8)) {
     write_text(utf8.data(), utf8.size());
   } else {
     write_text(data, n);
@@ -98,6 +98,11 @@ const char* OutputStream::template_in_utf8(const char* fmt) {
     return fmt;
   }
   return utf8_templates_.back().second.c_str();
+}
+
+void OutputStream::write(const char* data, size_t n) {
+  if (utf8_messages_) return write_message(data, n);
+  write_text(data, n);
 }
 
 void OutputStream::write_text(const char* data, size_t n) {

@@ -74,6 +74,7 @@ class OutputStream {
   void grow(size_t n);
   void write_out(const char* data, size_t n);
   void write_text(const char* data, size_t n);
+  void write_message(const char* data, size_t n);
   const char* template_in_utf8(const char* fmt);
 
   int fd_;
