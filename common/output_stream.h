@@ -46,7 +46,8 @@ class OutputStream {
   // For a person at a UTF-8 terminal: the texts given to write() and the
   // templates given to format() are the tool's own Shift JIS texts and go out
   // in UTF-8, while format()'s arguments (file names, option text) go out as
-  // they stand. Text from the user must therefore come through a "%s".
+  // they stand. Text from the user must therefore come through a "%s", and
+  // templates are constants: each is converted once and kept by its address.
   void set_utf8_messages(bool on) { utf8_messages_ = on; }
   bool utf8_messages() const { return utf8_messages_; }
 
