@@ -20,8 +20,13 @@ enum class OptionResult {
   stored,
   ignored,   // an eleventh /K: dropped without a word
   too_long,  // does not fit its slot: refused with the invalid-option message
+  no_shift_jis_form,  // typed in UTF-8 with a character Shift JIS lacks: refused the same way
 };
 
+inline bool is_refused(OptionResult r) { return r == OptionResult::too_long || r == OptionResult::no_shift_jis_form; }
+
 // `from_letter` is the option argument from its letter on ("K会議", "W60").
+// Under a UTF-8 locale a text typed in UTF-8 is stored in Shift JIS (see
+// typed_text.h), and the limits count its Shift JIS bytes.
 OptionResult add_keyword(CardOptions& options, const char* from_letter);
 OptionResult set_width(CardOptions& options, const char* from_letter);

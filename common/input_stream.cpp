@@ -1,5 +1,6 @@
 #include "input_stream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -34,6 +35,9 @@ InputStream::InputStream(int fd, StreamMode mode)
 InputStream::InputStream(int fd, StreamMode mode, uint64_t offset, uint64_t limit)
     : fd_(fd), mode_(mode), positioned_(true), limit_(limit), buffer_(new_buffer(-1)), buffer_offset_(offset) {}
 
+InputStream::InputStream(std::string_view bytes, StreamMode mode)
+    : fd_(-1), mode_(mode), memory_(bytes), in_memory_(true), buffer_(new_buffer(-1)) {}
+
 InputStream::~InputStream() { close(); }
 
 int InputStream::close() {
@@ -47,7 +51,7 @@ int InputStream::close() {
 // Reads one more block behind the bytes still unread; in text mode a Ctrl-Z
 // ends the data. Returns false when no byte came (end of file or a failure).
 bool InputStream::fill() {
-  if (eof_ || error_ != 0 || fd_ < 0) return false;
+  if (eof_ || error_ != 0 || (fd_ < 0 && !in_memory_)) return false;
   if (begin_ > 0) {
     byte_before_ = buffer_[begin_ - 1];
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
@@ -63,8 +67,14 @@ bool InputStream::fill() {
     return false;
   }
   if (limit_ - at < room) room = static_cast<size_t>(limit_ - at);
-  ssize_t n = positioned_ ? sys::pread(fd_, dest, room, static_cast<off_t>(at))
-                          : sys::read(fd_, dest, room);
+  ssize_t n;
+  if (in_memory_) {
+    n = static_cast<ssize_t>(std::min(room, memory_.size()));
+    std::memcpy(dest, memory_.data(), static_cast<size_t>(n));
+    memory_.remove_prefix(static_cast<size_t>(n));
+  } else {
+    n = positioned_ ? sys::pread(fd_, dest, room, static_cast<off_t>(at)) : sys::read(fd_, dest, room);
+  }
   if (n < 0) {
     error_ = errno;
     return false;
@@ -242,6 +252,13 @@ std::string_view InputStream::take_plain_lines(const LineStarts& stops) {
   }
   begin_ = line - buffer_.get();
   return {first, static_cast<size_t>(line - first)};
+}
+
+std::string_view InputStream::peek(size_t count) {
+  while (end_ - begin_ < count && fill()) {
+  }
+  size_t have = end_ - begin_;
+  return {buffer_.get() + begin_, have < count ? have : count};
 }
 
 size_t InputStream::read_block(char* dest, size_t count) {

@@ -30,6 +30,9 @@ class InputStream {
   // The descriptor stays the caller's; `offset` counts as a line start. The
   // stream ends at `limit` as if the file ended there.
   InputStream(int fd, StreamMode mode, uint64_t offset, uint64_t limit = UINT64_MAX);
+  // Reads `bytes` as if they were a file's (for text converted in memory);
+  // they must outlast the stream, which cannot seek.
+  InputStream(std::string_view bytes, StreamMode mode);
   ~InputStream();
   InputStream(const InputStream&) = delete;
   InputStream& operator=(const InputStream&) = delete;
@@ -50,6 +53,11 @@ class InputStream {
   // with its LF. The run may be empty: then read_line the next piece. The
   // view is valid until the next read.
   std::string_view take_plain_lines(const LineStarts& stops);
+
+  // The next bytes, at most `count` (up to kBlockSize + 1), read ahead
+  // without being taken: fewer only at the end or after a failed read, which
+  // the next read reports.
+  std::string_view peek(size_t count);
 
   // Reads up to `count` bytes; returns how many. Fewer means end or failure.
   size_t read_block(char* dest, size_t count);
@@ -81,6 +89,8 @@ class InputStream {
 
   int fd_;
   StreamMode mode_;
+  std::string_view memory_;  // what is left of a stream over bytes in memory
+  bool in_memory_ = false;
   bool positioned_ = false;  // pread from buffer_offset_, descriptor not owned
   uint64_t limit_ = UINT64_MAX;
   bool at_limit_ = false;

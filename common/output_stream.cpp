@@ -4,9 +4,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "sysio.h"
+#include "text_encoding.h"
 
 namespace {
 // An owned descriptor is closed when no buffer can be had for it.
@@ -74,7 +76,36 @@ void OutputStream::append_beyond(const char* data, size_t n) {
   used_ = n;
 }
 
+void OutputStream::write_message(const char* data, size_t n) {
+  std::string utf8;
+  if (!is_ascii({data, n}) && utf8_from_shift_jis({data, n}, utf8)) {
+    write_text(utf8.data(), utf8.size());
+  } else {
+    write_text(data, n);
+  }
+}
+
+// A text that cannot be converted goes out as it stands.
+const char* OutputStream::template_in_utf8(const char* fmt) {
+  for (const auto& [from, converted] : utf8_templates_) {
+    if (from == fmt) return converted.c_str();
+  }
+  std::string utf8;
+  if (is_ascii(fmt) || !utf8_from_shift_jis(fmt, utf8)) return fmt;
+  try {
+    utf8_templates_.emplace_back(fmt, std::move(utf8));
+  } catch (const std::bad_alloc&) {
+    return fmt;
+  }
+  return utf8_templates_.back().second.c_str();
+}
+
 void OutputStream::write(const char* data, size_t n) {
+  if (utf8_messages_) return write_message(data, n);
+  write_text(data, n);
+}
+
+void OutputStream::write_text(const char* data, size_t n) {
   if (error_ != 0 || !open()) return;
   if (mode_ == StreamMode::binary) {
     append(data, n);
@@ -94,19 +125,20 @@ void OutputStream::write(const char* data, size_t n) {
 }
 
 void OutputStream::format(const char* fmt, ...) {
+  const char* tmpl = utf8_messages_ ? template_in_utf8(fmt) : fmt;
   char small[512];
   va_list args;
   va_start(args, fmt);
   va_list again;
   va_copy(again, args);
-  int n = std::vsnprintf(small, sizeof small, fmt, args);
+  int n = std::vsnprintf(small, sizeof small, tmpl, args);
   va_end(args);
   if (n >= 0 && static_cast<size_t>(n) < sizeof small) {
-    write(small, static_cast<size_t>(n));
+    write_text(small, static_cast<size_t>(n));
   } else if (n >= 0) {
     std::vector<char> big(static_cast<size_t>(n) + 1);
-    std::vsnprintf(big.data(), big.size(), fmt, again);
-    write(big.data(), static_cast<size_t>(n));
+    std::vsnprintf(big.data(), big.size(), tmpl, again);
+    write_text(big.data(), static_cast<size_t>(n));
   }
   va_end(again);
 }

@@ -9,7 +9,10 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "input_stream.h"
 
@@ -40,6 +43,14 @@ class OutputStream {
   // printf-style output through the same translation.
   void format(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
+  // For a person at a UTF-8 terminal: the texts given to write() and the
+  // templates given to format() are the tool's own Shift JIS texts and go out
+  // in UTF-8, while format()'s arguments (file names, option text) go out as
+  // they stand. Text from the user must therefore come through a "%s", and
+  // templates are constants: each is converted once and kept by its address.
+  void set_utf8_messages(bool on) { utf8_messages_ = on; }
+  bool utf8_messages() const { return utf8_messages_; }
+
   // Writes out what is buffered; false when any write so far failed.
   bool flush();
   // Flushes and closes; returns 0 or the errno of the first failure.
@@ -63,6 +74,9 @@ class OutputStream {
   void append_beyond(const char* data, size_t n);
   void grow(size_t n);
   void write_out(const char* data, size_t n);
+  void write_text(const char* data, size_t n);
+  void write_message(const char* data, size_t n);
+  const char* template_in_utf8(const char* fmt);
 
   int fd_;
   StreamMode mode_;
@@ -72,4 +86,7 @@ class OutputStream {
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
   int error_ = 0;
+  bool utf8_messages_ = false;
+  // Each template converted once: the few that a run uses, kept by address.
+  std::vector<std::pair<const char*, std::string>> utf8_templates_;
 };

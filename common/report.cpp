@@ -4,8 +4,15 @@
 
 #include <cstring>
 
+#include "terminal_text.h"
+
 OutputStream& error_stream() {
   static OutputStream stream(STDERR_FILENO, StreamMode::text, 4096, false);
+  static const bool decided = [] {
+    stream.set_utf8_messages(is_utf8_terminal(STDERR_FILENO));
+    return true;
+  }();
+  (void)decided;
   return stream;
 }
 

@@ -5,7 +5,9 @@
 
 // The standard error stream of a tool: text mode like every stream of the
 // tools, buffered a little so that progress marks do not cost a system call
-// each. Write failures on it are ignored.
+// each. Write failures on it are ignored. Its messages are in UTF-8 when it is
+// a terminal and the run's character set (adopt_environment_character_set,
+// called before the first use) is UTF-8.
 OutputStream& error_stream();
 
 // The perror form: the message, ": ", the system's text for `errnum`, a line feed.

@@ -3,8 +3,10 @@
 
 #include "report.h"
 #include "run.h"
+#include "terminal_text.h"
 
 int main(int argc, char** argv) {
+  adopt_environment_character_set();
   std::span<const char* const> args(argv + 1, argc > 0 ? argc - 1 : 0);
   return run_forumcard(args, error_stream());
 }

@@ -31,6 +31,10 @@ inline constexpr char kCantOpenOutput[] = "Can't open output file";
 inline constexpr char kErrorProcessing[] = "Error processing file";
 inline constexpr char kCantWriteOutput[] = "Can't write output file";
 
+// After the banner, for a log that was most likely converted to UTF-8: its name.
+inline constexpr char kUtf8LogWarning[] =
+    "Warning: %s looks like UTF-8; the tools read Shift JIS logs (iconv -f UTF-8 -t CP932 converts one)\n";
+
 // Card lines.
 inline constexpr char kUntitledLine[] = "#T\n";
 inline constexpr char kTitleLine[] = "#T%s\n";

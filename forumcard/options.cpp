@@ -34,10 +34,10 @@ void parse_option(ForumOptions& options, const char* arg, OutputStream& err) {
       options.hyper_search = true;
       return;
     case 'K':
-      if (add_keyword(options.card, from_letter) == OptionResult::too_long) report_invalid(arg, err);
+      if (is_refused(add_keyword(options.card, from_letter))) report_invalid(arg, err);
       return;
     case 'W':
-      if (set_width(options.card, from_letter) == OptionResult::too_long) report_invalid(arg, err);
+      if (is_refused(set_width(options.card, from_letter))) report_invalid(arg, err);
       return;
     default:
       report_invalid(arg, err);

@@ -33,6 +33,7 @@ struct Cut {
 // The stretch runs from the first line start in it to the first line start
 // in a later one; a stretch that a line runs through holds none and is empty.
 void convert_stretch(const ForumRun& whole, int fd, const Cut& cut, uint64_t index, Converted& into) {
+  into.err.set_utf8_messages(whole.err.utf8_messages());
   const uint64_t stretch_end = cut.end_of(index);
   uint64_t begin = 0, end = UINT64_MAX;
   if (index > 0 && !first_line_start(fd, index * cut.size, stretch_end, begin)) {

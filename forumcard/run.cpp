@@ -6,6 +6,7 @@
 #include "files.h"
 #include "forum_run.h"
 #include "index_line.h"
+#include "log_head.h"
 #include "messages.h"
 #include "options.h"
 #include "parallel.h"
@@ -97,6 +98,7 @@ int run_steps(std::span<const char* const> args, OutputStream& err) {
     if (arg[0] == '/') parse_option(run.options, arg, err);
   }
   write_banner(err);
+  if (log_looks_like_utf8(log)) err.format(kUtf8LogWarning, args[0]);
   err.flush();  // seen at once, however long the log takes
 
   ForumPlan plan = plan_forum_conversion(log_fd);

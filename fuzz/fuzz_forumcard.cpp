@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -154,6 +155,9 @@ void expect_card(CardReader& cards, const Expected& e, const std::string& title,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Option texts are stored as they stand under the "C" locale.
+  static const bool c_locale = std::setlocale(LC_CTYPE, "C") != nullptr;
+  FUZZ_CHECK(c_locale);
   ByteReader in(data, size);
   Expected e;
   const std::string log_path = scratch_file("in.log");

@@ -2,12 +2,14 @@
 // forum list, and options taken from the input's first bytes, through files in
 // the scratch directory. Checked:
 // - the exit status: 0, or 2 when a list option names the card file, or 4
-//   when it names a file that is not there;
+//   when it names a file that is not there or a UTF-8 list that Shift JIS
+//   cannot write;
 // - the log and both lists as they were, and no file made but the card file,
 //   which is gone again when nothing was converted (or the run failed at the
 //   card check) and stays empty when a list could not be opened;
 // - the standard error stream, byte for byte up to the progress marks (usage
-//   texts and invalid-option messages in option order, then the banner); the
+//   texts and invalid-option messages in option order, then the banner and
+//   the warning for a log that looks like UTF-8); the
 //   marks are only ">" and "+", and the summary lines give their counts;
 // - the card file: CR LF line ends only (a LF always has its CR), beginning
 //   "#S" and ending "#E" and an empty line. When the log holds no "#" at all
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,8 +37,10 @@
 
 #include "converter.h"
 #include "fuzz_support.h"
+#include "list_text.h"
 #include "messages.h"
 #include "output_stream.h"
+#include "text_encoding.h"
 
 namespace {
 
@@ -256,6 +261,12 @@ std::string summary(const char* format, int count) {
   return text;
 }
 
+std::string utf8_log_warning(const std::string& name) {
+  char text[512];
+  std::snprintf(text, sizeof text, kUtf8LogWarning, name.c_str());
+  return text;
+}
+
 std::string perror_text(const char* message, int errnum) {
   return std::string(message) + ": " + std::strerror(errnum) + "\n";
 }
@@ -263,6 +274,9 @@ std::string perror_text(const char* message, int errnum) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Option texts are stored as they stand under the "C" locale.
+  static const bool c_locale = std::setlocale(LC_CTYPE, "C") != nullptr;
+  FUZZ_CHECK(c_locale);
   ByteReader in(data, size);
   const Paths p;
   Expected e;
@@ -310,9 +324,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(list_dir(scratch_dir()) == inputs);
     return 0;
   }
-  if (unopenable(e.handle_list, e.handle_name) || unopenable(e.forum_list, e.forum_name)) {
+  // The handle list is loaded first; a list that cannot be opened or a UTF-8
+  // one that Shift JIS cannot write ends the run with the card file empty.
+  std::string list_failure;
+  for (auto [asked, name] : {std::pair{e.handle_list, e.handle_name}, std::pair{e.forum_list, e.forum_name}}) {
+    if (!asked || !list_failure.empty()) continue;
+    if (unopenable(asked, name)) {
+      list_failure = perror_text(kCantOpenOption, ENOENT);
+    } else if (ListText list = list_text_of(name == p.handles ? handles : forums); list.no_shift_jis_form) {
+      list_failure = "Can't open Option file: " + name + " line " + std::to_string(list.line) + ": no Shift JIS form\n";
+    }
+  }
+  if (!list_failure.empty()) {
     FUZZ_CHECK(status == 4);
-    FUZZ_CHECK(errors == said + crlf(perror_text(kCantOpenOption, ENOENT)));
+    FUZZ_CHECK(errors == said + crlf(list_failure));
     FUZZ_CHECK(list_dir(scratch_dir()) == with_card);
     FUZZ_CHECK(read_file(p.card, bytes) && bytes.empty());
     unlink(p.card.c_str());
@@ -320,6 +345,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(status == 0);
   said += crlf(kBanner);
+  // The log as the run reads it, up to its first Ctrl-Z: its first 64 KiB are looked at.
+  std::string_view text = std::string_view(log).substr(0, log.find('\x1A'));
+  Utf8Check head = check_utf8(text.substr(0, 65536), text.size() > 65536);
+  if (head.valid && head.has_three_byte) said += crlf(utf8_log_warning(p.log));
   FUZZ_CHECK(errors.compare(0, said.size(), said) == 0);
   size_t marks_end = errors.find('\r', said.size());
   if (marks_end == std::string::npos) marks_end = errors.size();

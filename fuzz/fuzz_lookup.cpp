@@ -5,7 +5,9 @@
 // run of spaces, each cut to 79 bytes without splitting a double-byte
 // character. The table must hold those entries ordered by compare_keys, equal
 // keys in file order; find_entry must find every key with the value of the
-// last line that has it, and find nothing for keys that are not there.
+// last line that has it, and find nothing for keys that are not there. A list
+// in UTF-8 (list_text.h) must give the entries of its Shift JIS text, or be
+// refused at the line that Shift JIS cannot write.
 //
 // Input: the whole input is the lookup file.
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "list_text.h"
 #include "lookup.h"
 #include "reference_lines.h"
 
@@ -76,7 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   write_file(path, file);
   LookupTable table;
   LoadResult result = load_lookup_file(path.c_str(), table);
+  // A list saved in UTF-8 is read as its Shift JIS text, or not at all.
+  const ListText list = list_text_of(file);
+  if (list.no_shift_jis_form) {
+    FUZZ_CHECK(result.status == LoadStatus::no_shift_jis_form && result.line == list.line);
+    FUZZ_CHECK(table.count == 0);
+    return 0;
+  }
   FUZZ_CHECK(result.status == LoadStatus::loaded);
+  if (list.utf8) file = list.converted;
 
   std::vector<RefEntry> entries;
   std::map<std::string, std::string> last_value;

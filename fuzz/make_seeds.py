@@ -67,6 +67,10 @@ logcard("hasshinnin", sj("発信人") + b" : ID1 x y 93/01/02 t\r\nSubject s\r\n
         bytes([H]), 1, b"ID1 name\r\n")
 logcard("note-long-line", b"Note 1 x (AB\r\n" + b"y" * 300 + b"\r\nTitle: t\r\nz\r\n" + b"w" * 600 +
         b"\r\n<AB>\r\n", keep=False)
+# A log and lists converted to UTF-8, and a list Shift JIS cannot write.
+logcard("lookup-utf8", read(*fx, "lookup.log").decode("cp932").encode("utf-8"), bytes([H, B]), 2,
+        b"\xef\xbb\xbf" + fh.decode("cp932").encode("utf-8"), ff.decode("cp932").encode("utf-8"))
+logcard("lookup-no-form", read(*fx, "lookup.log"), bytes([B, H]), 2, fh, "PCOM01 😀\r\n".encode("utf-8"))
 logcard("note-lone-cr", b"\x1b[;H\x1b[2JNote 2 3 (C)\r\nReply : 1\r\nTitle: a\r\r\nSubject b\r\rc\r\n"
         b"ID d\r\n\r\rbody\r\r\r\n\x1b[m\r\nNote 5 (D)\r\n\x1a#rest\r\n")
 
@@ -79,6 +83,11 @@ write("fuzz_lookup", "duplicates", b"k1 first\r\nk2 x\r\nk1 second\r\n  k1 space
 write("fuzz_lookup", "cut-at-character", b"A" * 78 + sj("漢") + b" " + b"B" * 77 + sj("字字") + b"\r\n" +
       b"C" * 79 + b"D value\r\n" + b"E" * 78 + b"\x81\r\n")
 write("fuzz_lookup", "odd-bytes", b"a\x00b c\r\nx\ry z\r\r\n\xff\xfe v\n   \n\nlast\x1atail\r\n")
+# Lists saved in UTF-8: marked, unmarked, and with characters Shift JIS lacks.
+write("fuzz_lookup", "utf8-marked", b"\xef\xbb\xbf" + fh.decode("cp932").encode("utf-8"))
+write("fuzz_lookup", "utf8-unmarked", ff.decode("cp932").encode("utf-8"))
+write("fuzz_lookup", "utf8-no-form", "A 旅行\r\nB x😀\r\n".encode("utf-8"))
+write("fuzz_lookup", "utf8-marked-sjis", b"\xef\xbb\xbfA x\r\n" + sj("B 旅行") + b"\r\n")
 
 # fuzz_notepick: counts byte, argument choices, sized files, last file.
 def notepick(name, files, choices):

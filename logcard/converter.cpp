@@ -7,6 +7,7 @@
 
 #include "files.h"
 #include "input_stream.h"
+#include "log_head.h"
 #include "message_card.h"
 #include "messages.h"
 #include "options.h"
@@ -65,6 +66,10 @@ int load_table(Run& run, const std::string& name, LookupTable& table) {
   LoadResult r = load_lookup_file(name.c_str(), table);
   if (r.status == LoadStatus::cannot_open) return fatal_error(run.err, kOptionOpen, r.error);
   if (r.status == LoadStatus::read_failed) return fatal_error(run.err, kInputOpen, r.error);
+  if (r.status == LoadStatus::no_shift_jis_form) {
+    run.err.format(kNoShiftJisForm, name.c_str(), r.line);
+    return kOptionOpen;
+  }
   return 0;  // a table that ran out of memory stays empty, without a word
 }
 
@@ -127,6 +132,7 @@ int run_with_files(int argc, const char* const argv[], OutputStream& err) {
 
   if (int code = load_tables(run)) return code;
   print_banner(err);
+  if (log_looks_like_utf8(in)) err.format(kUtf8LogWarning, log_name);
 
   ParallelPlan plan = plan_parallel(log_fd);
   ParallelOutcome outcome;

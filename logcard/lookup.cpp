@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "files.h"
 #include "input_stream.h"
+#include "list_text.h"
 #include "sysio.h"
 
 namespace {
@@ -24,6 +26,18 @@ void copy_cut_at_character(char* dest, const char* src, size_t n) {
   }
   std::memcpy(dest, src, i);
   dest[i] = '\0';
+}
+
+// The file's bytes as they are; returns 0 or the errno of a failed read. The
+// descriptor is closed.
+int read_whole_file(int fd, std::string& bytes) {
+  InputStream in(fd, StreamMode::binary);
+  char block[InputStream::kBlockSize];
+  while (size_t n = in.read_block(block, sizeof block)) {
+    sys::check_allocation();
+    bytes.append(block, n);
+  }
+  return in.failed() ? in.error() : 0;
 }
 
 const char* value_of(const LookupTable& table, const char* key) {
@@ -61,12 +75,16 @@ LoadResult load_lookup_file(const char* path, LookupTable& table) {
   std::vector<LookupEntry> entries;
   LineBuffer line;
   try {
-    InputStream in(fd, StreamMode::text);  // its buffer is memory of the table's load too
+    std::string file_bytes;
+    if (int error = read_whole_file(fd, file_bytes)) return {LoadStatus::read_failed, error};
+    ListText list = list_text_of(file_bytes);
+    if (list.no_shift_jis_form) return {LoadStatus::no_shift_jis_form, 0, list.line};
+    // Its buffer is memory of the table's load too.
+    InputStream in(list.utf8 ? std::string_view(list.converted) : std::string_view(file_bytes), StreamMode::text);
     while (in.read_line(line)) {
       sys::check_allocation();
       entries.push_back(parse_lookup_line(line.text));
     }
-    if (in.failed()) return {LoadStatus::read_failed, in.error()};
     std::stable_sort(entries.begin(), entries.end(),
                      [](const LookupEntry& a, const LookupEntry& b) { return compare_keys(a, b) < 0; });
   } catch (const std::bad_alloc&) {

@@ -18,14 +18,16 @@ struct LookupTable {
   int count = 0;                     // -1 after a load that ran out of memory
 };
 
-enum class LoadStatus { loaded, out_of_memory, cannot_open, read_failed };
+enum class LoadStatus { loaded, out_of_memory, cannot_open, read_failed, no_shift_jis_form };
 
 struct LoadResult {
   LoadStatus status;
-  int error;  // errno of a failed open or read
+  int error;        // errno of a failed open or read
+  size_t line = 0;  // no_shift_jis_form: the line of the UTF-8 list that cannot be converted
 };
 
-// Reads the file into `table`. A table whose load ran out of memory is left
+// Reads the file into `table`; a UTF-8 list (see list_text.h) is read as
+// its Shift JIS text. A table whose load ran out of memory is left
 // empty with count -1, which every lookup treats as empty.
 LoadResult load_lookup_file(const char* path, LookupTable& table);
 

@@ -2,5 +2,9 @@
 // card file, one card per forum message and per mail.
 #include "converter.h"
 #include "report.h"
+#include "terminal_text.h"
 
-int main(int argc, char* argv[]) { return run_logcard(argc, argv, error_stream()); }
+int main(int argc, char* argv[]) {
+  adopt_environment_character_set();
+  return run_logcard(argc, argv, error_stream());
+}

@@ -63,3 +63,8 @@ inline constexpr char kCantOpenOutput[] = "Can't open output file";
 inline constexpr char kErrorProcessing[] = "Error processing file";
 inline constexpr char kCantOpenOption[] = "Can't open Option file";
 inline constexpr char kCantWriteOutput[] = "Can't write output file";
+// A UTF-8 list with a character that Shift JIS cannot write: the list's name and line.
+inline constexpr char kNoShiftJisForm[] = "Can't open Option file: %s line %zu: no Shift JIS form\n";
+// A log that was most likely converted to UTF-8: its name.
+inline constexpr char kUtf8LogWarning[] =
+    "Warning: %s looks like UTF-8; the tools read Shift JIS logs (iconv -f UTF-8 -t CP932 converts one)\n";

@@ -32,7 +32,7 @@ void parse_option(LogcardOptions& options, const char* argument, OutputStream& e
       options.hyper_search = true;
       break;
     case 'K':
-      if (add_keyword(options.card, from_letter) == OptionResult::too_long) report_invalid(err, value);
+      if (is_refused(add_keyword(options.card, from_letter))) report_invalid(err, value);
       break;
     case 'M':
       options.mash = true;
@@ -41,7 +41,7 @@ void parse_option(LogcardOptions& options, const char* argument, OutputStream& e
       options.subjectless = true;
       break;
     case 'W':
-      if (set_width(options.card, from_letter) == OptionResult::too_long) report_invalid(err, value);
+      if (is_refused(set_width(options.card, from_letter))) report_invalid(err, value);
       break;
     default:
       report_invalid(err, value);

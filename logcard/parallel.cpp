@@ -181,6 +181,7 @@ void Stretches::help() {
 void Stretches::convert_stretch(uint64_t begin, uint64_t end, Converted& into) {
   into.cards.clear();
   into.marks.clear();
+  into.marks.set_utf8_messages(run_.err.utf8_messages());
   into.stretch.places.clear();
   into.stretch.end = end;
   into.stretch.reached_end = false;

@@ -49,8 +49,10 @@ unsigned scan_helpers_for(size_t log_count) { return log_count < kLeastLogs ? 0 
 std::optional<bool> scan_logs_in_parallel(NotepickRun& run, const std::vector<std::string>& names, unsigned helpers,
                                           bool (*output_among_logs)(const std::string& log, const std::string& output)) {
   const bool line_by_line = run.line_by_line;
-  OrderedWork<LogScan> scans(names.size() - 1, kLogsAhead, [&names, line_by_line](size_t index) {
+  const bool utf8_messages = run.err.utf8_messages();
+  OrderedWork<LogScan> scans(names.size() - 1, kLogsAhead, [&names, line_by_line, utf8_messages](size_t index) {
     auto scan = std::make_unique<LogScan>();
+    scan->err.set_utf8_messages(utf8_messages);
     scan->run.line_by_line = line_by_line;
     scan->result = scan_log_notes(scan->run, names[index].c_str());
     return scan;

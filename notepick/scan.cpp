@@ -10,6 +10,7 @@
 #include "decimal.h"
 #include "files.h"
 #include "input_stream.h"
+#include "log_head.h"
 #include "messages.h"
 #include "next_token.h"
 #include "sysio.h"
@@ -153,6 +154,7 @@ ScanResult scan_log_notes(NotepickRun& run, const char* name) {
   }
   InputStream log(fd, StreamMode::binary);
   run.log_names.emplace_back(name);
+  if (log_looks_like_utf8(log)) run.err.format(kUtf8LogWarning, name);
   run.err.format(kProgressStart, name);
   int state = 0;
   LineBuffer line;

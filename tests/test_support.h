@@ -37,9 +37,16 @@ struct RunResult {
 };
 
 // Runs `program` with `args` in `directory` (empty: the current one), with the
-// standard input from /dev/null. `env` entries ("NAME=value") are added to the
-// environment.
+// standard input from /dev/null. `env` entries ("NAME=value") replace those of
+// the environment; LC_ALL is C unless they set it.
 RunResult run(const std::string& program, const std::vector<std::string>& args,
               const std::string& directory = "", const std::vector<std::string>& env = {});
+
+// The same with the standard error stream on a pseudo-terminal (in raw mode,
+// so that the bytes read are the bytes written) or a pipe, read to its end;
+// the standard input and output are /dev/null.
+enum class ErrorChannel { terminal, pipe };
+RunResult run_with_errors_on(ErrorChannel channel, const std::string& program, const std::vector<std::string>& args,
+                             const std::vector<std::string>& env);
 
 }  // namespace testing_support

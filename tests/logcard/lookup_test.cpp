@@ -120,4 +120,50 @@ TEST(LookupTable, OpenAndReadFailures) {
   EXPECT_EQ(directory.error, EISDIR);
 }
 
+TEST(LookupTable, AListSavedInUtf8IsReadAsItsShiftJisText) {
+  const std::string travel_utf8 = "\xE6\x97\x85\xE8\xA1\x8C", travel_sjis = "\x97\xB7\x8D\x73";  // "旅行"
+  std::string a_utf8, a_sjis;  // 40 "あ": 120 bytes in UTF-8, 80 in Shift JIS
+  for (int i = 0; i < 40; ++i) a_utf8 += "\xE3\x81\x82", a_sjis += "\x82\xA0";
+  const struct {
+    std::string list;
+    const char* key;
+    std::string value;
+  } cases[] = {
+      {"\xEF\xBB\xBFPXA01234 " + travel_utf8 + "\r\n", "PXA01234", travel_sjis},  // marked
+      {"X y\r\nPXA01234 " + travel_utf8 + "\r\n", "PXA01234", travel_sjis},       // three-byte sequences
+      {"\xEF\xBB\xBF" "PXA01234 ok\r\n", "PXA01234", "ok"},
+      {"PXA01234 " + travel_utf8 + "\r\n\x1A\xFF\xFF", "PXA01234", travel_sjis},  // up to the Ctrl-Z
+      {"PXA01234 " + a_utf8 + "\r\n", "PXA01234", a_sjis.substr(0, 78)},  // the cut counts Shift JIS bytes
+      {"PXA01234 \xC3\xB1\r\n", "PXA01234", "\xC3\xB1"},  // half-width kana that pass for UTF-8 stay
+      {"PXA01234 " + travel_sjis + "\r\n", "PXA01234", travel_sjis},
+      {"PXA01234 " + travel_utf8 + " \x97\xB7\r\n", "PXA01234",  // not UTF-8 throughout: as bytes
+       (travel_utf8 + " \x97\xB7")},
+  };
+  for (const auto& c : cases) {
+    LookupTable t = load(c.list);
+    EXPECT_EQ(value(t, c.key), c.value) << c.list;
+  }
+}
+
+TEST(LookupTable, AUtf8ListThatShiftJisCannotWriteIsNotLoaded) {
+  const struct {
+    std::string list;
+    size_t line;
+  } cases[] = {
+      {"A \xE6\x97\x85\nB y\r\nC \xF0\x9F\x98\x80\r\n", 3},  // an emoji
+      {"\xF0\xA0\xAE\xB7 \xE6\x97\x85\n", 1},                 // U+20BB7
+      {"\xEF\xBB\xBF" "A x\r\nB \x97\xB7\r\n", 2},            // marked, but Shift JIS in it
+      {"\xEF\xBB\xBF\n\n\n\xE6\x97", 4},                      // marked, cut off at the end
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    testing_support::write_file(dir.file("list"), c.list);
+    LookupTable t;
+    LoadResult r = load_lookup_file(dir.file("list").c_str(), t);
+    EXPECT_EQ(r.status, LoadStatus::no_shift_jis_form) << c.list;
+    EXPECT_EQ(r.line, c.line) << c.list;
+    EXPECT_EQ(t.count, 0);
+  }
+}
+
 }  // namespace
