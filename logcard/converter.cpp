@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <new>
 
+#include "card_file_head.h"
 #include "files.h"
 #include "input_stream.h"
 #include "message_card.h"
@@ -58,6 +59,16 @@ int check_card_is_no_input(int log_fd, int card_fd, const LogcardOptions& o) {
     if (int e = check_not_same_file(card_fd, o.forum_list_name.c_str())) return e;
   }
   return 0;
+}
+
+// A log or some other file named as the card file by mistake is refused
+// before it is emptied. Returns 0 or the status, reported.
+int refuse_foreign_card_file(OutputStream& err, int card_fd, const char* card_name) {
+  CardHeadCheck head = check_card_file_head(card_fd, card_name);
+  if (head.verdict == CardHead::unreadable) return fatal_error(err, kOutputOpen, head.error);
+  if (head.verdict == CardHead::accepted) return 0;
+  err.format(kNotACardFile, kCantOpenOutput, card_name);
+  return kOutputOpen;
 }
 
 // Returns 0, or the error routine's code for a list that could not be read.
@@ -123,6 +134,7 @@ int run_with_files(int argc, const char* const argv[], OutputStream& err) {
     if (card_created) remove_file(card_name);  // it is ours and empty
     return fatal_error(err, kOutputOpen, e);
   }
+  if (int code = refuse_foreign_card_file(err, card_fd, card_name)) return code;
   if (empty_file(card_fd) != 0) return fatal_error(err, kOutputOpen, errno);
 
   if (int code = load_tables(run)) return code;
