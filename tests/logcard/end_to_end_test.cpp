@@ -261,6 +261,58 @@ TEST(Logcard, RefusesAFileThatIsNoCardFile) {
   }
 }
 
+// The head lines of every card in `card`: "#S" up to and with the "#T" line.
+std::vector<std::string> card_heads(const std::string& card) {
+  std::vector<std::string> lines;
+  bool in_head = false;
+  for (size_t at = 0; at < card.size();) {
+    size_t end = card.find("\r\n", at);
+    if (end == std::string::npos) end = card.size();
+    std::string line = card.substr(at, end - at);
+    if (line == "#S") in_head = true;
+    if (in_head) lines.push_back(line);
+    if (line.rfind("#T", 0) == 0) in_head = false;
+    at = end + 2;
+  }
+  return lines;
+}
+
+// Fields that nothing stops before the line end ("(SIG01" without its ")", a
+// sender without a handle), and lines and list values that end in CR CR LF:
+// every value ends at its line's end, is looked up so, and no head line of
+// a card breaks in two.
+TEST(Logcard, NoCardLineBreaksInTwo) {
+  TempDir dir;
+  write_file(dir.file("a.log"),
+             "Note 0123  93/12/05 22:10  (SIG01\r\n[ BASENOTE ] 0123\r\nTitle: trip\r\r\n"
+             "Size 1 bytes Date: Sun 12/05/93 From: PXA01234\r\r\nbody\r\nOPEN>\r\n"
+             "Note 0124  93/12/05 22:10  (SIG01\r\n[ RES 0001 ] 0123\r\nTitle: t\rrip\r\n"
+             "Subject: Re: trip\r\r\nSize 1 bytes Date: Sun 12/05/93 From: PXB00042 (Ha\rnako\r)\r\nOPEN>\r\n"
+             "Sender : PXA01234\r\nDate   : 93/12/05 22:10\r\r\nTo     : PXB00042\r\n"
+             "Subject: hello\r\r\nmail body\r\n");
+  write_file(dir.file("h.txt"), "PXA01234 Taro\r\r\n");
+  write_file(dir.file("f.txt"), "SIG01 Travel\r\r\n");
+  RunResult r = logcard({dir.file("a.log"), dir.file("c.crd"), "/H" + dir.file("h.txt"), "/B" + dir.file("f.txt")});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  const std::string card = read_file(dir.file("c.crd"));
+  const std::string at = "\x81\x97";  // "＠"
+  const std::vector<std::string> expected = {
+      "#S", "#K0123" + at + "BAS", "#K0000" + at + "RES", "#KSIG01" + at + "JUMP",
+      "#KTravel" + at + "\x89\xef\x8b" "c\x8e\xba", "#Ktrip" + at + "TITLE", "#Ktrip" + at + "SUBJECT",
+      "#KPXA01234" + at + "ID", "#KTaro" + at + "HANDLE", "#K1993/12/05",
+      "#TSIG01 [0123]:trip" + std::string(36, ' ') + "[0000]",
+      "#S", "#K0124" + at + "BAS", "#K0001" + at + "RES", "#KSIG01" + at + "JUMP",
+      "#KTravel" + at + "\x89\xef\x8b" "c\x8e\xba", "#Kt\rrip" + at + "TITLE", "#KRe: trip" + at + "SUBJECT",
+      "#KPXB00042" + at + "ID", "#KHa\rnako" + at + "HANDLE", "#K1993/12/05",
+      "#TSIG01 [0124]:Re: trip" + std::string(32, ' ') + "[0001]",
+      "#S", "#KMAIL" + at + "JUMP", "#Khello" + at + "TITLE", "#KPXA01234" + at + "ID", "#K" + at + "HANDLE",
+      "#K1993/12/05", "#K22:10", "#TFROM PXA01234 :hello",
+  };
+  EXPECT_EQ(card_heads(card), expected);
+  // The copied header lines keep their bytes.
+  EXPECT_NE(card.find("\r\nTitle: trip\r\r\nSize 1 bytes"), std::string::npos);
+}
+
 // A FIFO is written as before: it has no head to look at.
 TEST(Logcard, WritesIntoAFifo) {
   TempDir dir;
