@@ -4,6 +4,7 @@
 #include <new>
 
 #include "card_file_head.h"
+#include "cleanup_signals.h"
 #include "files.h"
 #include "forum_run.h"
 #include "index_line.h"
@@ -105,6 +106,10 @@ int run_steps(std::span<const char* const> args, OutputStream& err) {
   int status = 0;
   int card_fd = open_card_file(args[1], log_fd, err, status);
   if (card_fd < 0) return status;
+  // Cleared only once the card file is closed, as `cards` goes before it;
+  // an interrupted run leaves no card group cut short.
+  RemovalOnSignal unfinished(RemovalSlot::card_file);
+  unfinished.arm(args[1]);
   OutputStream cards(card_fd, StreamMode::text);
 
   ForumRun run{log, cards, err, {}, {}};

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "card_file_head.h"
+#include "cleanup_signals.h"
 #include "files.h"
 #include "input_stream.h"
 #include "message_card.h"
@@ -120,6 +121,8 @@ int run_with_files(int argc, const char* const argv[], OutputStream& err) {
   bool card_created = false;
   int card_fd = open_card_file(card_name, card_created);
   if (card_fd < 0) return fatal_error(err, kOutputOpen, errno);
+  // Cleared only once the card file is closed, as `out` goes before it.
+  RemovalOnSignal unfinished(RemovalSlot::card_file);
   OutputStream out(card_fd, StreamMode::text);
 
   Run run(in, out, err);
@@ -136,6 +139,7 @@ int run_with_files(int argc, const char* const argv[], OutputStream& err) {
   }
   if (int code = refuse_foreign_card_file(err, card_fd, card_name)) return code;
   if (empty_file(card_fd) != 0) return fatal_error(err, kOutputOpen, errno);
+  unfinished.arm(card_name);  // an interrupted run leaves no card cut short
 
   if (int code = load_tables(run)) return code;
   print_banner(err);
