@@ -6,7 +6,7 @@
 // and base-note number, in sorted order, the one with the largest marker
 // number winning, then the one of the log whose name sorts last, then the
 // later one in its log; each note its four lines, its body bytes and two more
-// lines as they stand at its offset.
+// lines as they stand at its offset, and CR LF when that does not end in LF.
 //
 // Input: a byte whose low 2 bits give 1 to 4 log files and next 2 bits 1 to 4
 // log arguments; a byte per argument choosing its file; then each file but the
@@ -81,6 +81,9 @@ void reference_scan(std::string_view log, uint32_t log_index, std::vector<RefNot
   RefNote pending;
   while (reader.read_line(line)) {
     const char* text = line.c_str();
+    // A line that is no marker line after a Note line is looked at again as
+    // a Note line.
+    if (state == 1 && std::strncmp(text, "[ BASENOTE", 10) != 0) state = 0;
     switch (state) {
       case 0:
         if (std::strncmp(text, "Note", 4) == 0) {
@@ -93,12 +96,8 @@ void reference_scan(std::string_view log, uint32_t log_index, std::vector<RefNot
         }
         break;
       case 1:
-        if (std::strncmp(text, "[ BASENOTE", 10) == 0) {
-          pending.marker = field_number(fields_of(line), 3);
-          state = 2;
-        } else {
-          state = 0;
-        }
+        pending.marker = field_number(fields_of(line), 3);
+        state = 2;
         break;
       case 2:
         state = 3;
@@ -114,7 +113,7 @@ void reference_scan(std::string_view log, uint32_t log_index, std::vector<RefNot
 }
 
 // The note's bytes as they stand at its offset, cut short where the log ends.
-std::string note_bytes(std::string_view log, const RefNote& note) {
+std::string copied_bytes(std::string_view log, const RefNote& note) {
   ReferenceReader reader(log.substr(note.offset), false);
   std::string bytes, line;
   for (int i = 0; i < 4; ++i) {
@@ -128,6 +127,14 @@ std::string note_bytes(std::string_view log, const RefNote& note) {
     if (!reader.read_line(line)) return bytes;
     bytes += line;
   }
+  return bytes;
+}
+
+// The note as it is written: its bytes, and CR LF after them when they do
+// not end in a line feed.
+std::string note_bytes(std::string_view log, const RefNote& note) {
+  std::string bytes = copied_bytes(log, note);
+  if (bytes.empty() || bytes.back() != '\n') bytes += "\r\n";
   return bytes;
 }
 

@@ -48,6 +48,8 @@ fault_walk::Outcome run_here(const Workspace& ws, const Names& args, const std::
 }
 
 const std::string kOldNote = note_text(1, "OLD", 1, "kept from an earlier run\r\n");
+// An earlier run's output: a base-note file, which a run may replace.
+const std::string kOldOutput = kOldNote;
 
 // The output is one of the logs; the others come through a quoted wildcard.
 struct OutputAmongLogs {
@@ -123,6 +125,10 @@ TEST(Faults, EveryFailingCallLeavesTheOutputWholeOldOrNew) {
       if (p.kind == sys::Call::allocation) {
         tail = fault_walk::ends_with(r.errors, "Not Enough Memory\r\n") ? "Not Enough Memory\r\n"
                                                                           : "not enough memory\r\n";
+      } else if (p.kind == sys::Call::stat && p.file == setup.out && !copying) {
+        // The log that is the output cannot be looked at: in doubt the
+        // output is read, and as a log it holds more than notes.
+        tail = formatted(kNotBaseNoteFile, setup.out);
       } else if (p.kind == sys::Call::read && on_log && !copying) {
         tail = formatted(kCannotRead, p.file);
       } else if ((p.kind == sys::Call::open || (p.kind == sys::Call::fstat && !copying)) &&
@@ -172,16 +178,17 @@ TEST(Faults, ALogThatVanishesBeforeItsNotesAreCopied) {
   Workspace ws;
   ws.put_fixture("A.LOG");
   ws.put_fixture("B.LOG");
-  ws.put("OUT", "old bytes");
-  // Opens: A.LOG and B.LOG for the scan, the temporary file, then B.LOG again
-  // for its copy of note 7, the first in order.
+  ws.put("OUT", kOldOutput);
+  // Opens: OUT for the check that it holds only notes, A.LOG and B.LOG for
+  // the scan, the temporary file, then B.LOG again for its copy of note 7,
+  // the first in order.
   auto r = run_here(ws, {ws.path("A.LOG"), ws.path("B.LOG"), ws.path("OUT")},
-                    [] { sys::inject_fault(sys::Call::open, 4, ENOENT); });
+                    [] { sys::inject_fault(sys::Call::open, 5, ENOENT); });
   EXPECT_EQ(r.status, 255);
   EXPECT_NE(r.errors.find("\x82\xb7\x81" "B\r\nError :Can't Open " + ws.path("B.LOG") + " \r\n"),
             std::string::npos) << r.errors;
   EXPECT_EQ(r.errors.find("Update"), std::string::npos);
-  EXPECT_EQ(ws.read("OUT"), "old bytes");
+  EXPECT_EQ(ws.read("OUT"), kOldOutput);
   EXPECT_EQ(ws.temp_files(), Names{});
 }
 
@@ -209,18 +216,20 @@ TEST(Faults, ReplacementFailingHalfWay) {
 TEST(Faults, NoMemoryForARecordOrForTheSortEndsTheRun) {
   Workspace ws;
   ws.put_fixture("A.LOG");
-  ws.put("OUT", "old bytes");
-  // The log's read buffer comes first, then the records.
+  ws.put("OUT", kOldOutput);
+  // The check of the output takes two buffers (its read buffer and one for
+  // the marks it does not write), then come the log's read buffer and the
+  // records.
   auto r = run_here(ws, {ws.path("A.LOG"), ws.path("OUT")},
-                    [] { sys::inject_fault(sys::Call::allocation, 3, ENOMEM); });  // the second note's record
+                    [] { sys::inject_fault(sys::Call::allocation, 5, ENOMEM); });  // the second note's record
   EXPECT_EQ(r.status, 255);
   EXPECT_NE(r.errors.find("A.LOG >>not enough memory\r\n"), std::string::npos) << r.errors;
 
   r = run_here(ws, {ws.path("A.LOG"), ws.path("OUT")},
-               [] { sys::inject_fault(sys::Call::allocation, 5, ENOMEM); });  // after three records: the pointer array
+               [] { sys::inject_fault(sys::Call::allocation, 7, ENOMEM); });  // after three records: the pointer array
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.errors.substr(r.errors.size() - 19), "Not Enough Memory\r\n");
-  EXPECT_EQ(ws.read("OUT"), "old bytes");
+  EXPECT_EQ(ws.read("OUT"), kOldOutput);
   EXPECT_EQ(ws.temp_files(), Names{});
 }
 
