@@ -38,10 +38,19 @@ int write_failure(OutputStream& err, int errnum) {
   return kOutputStatus;
 }
 
+// A log or some other file named as the card file by a slip is refused
+// before it is emptied. Returns 0 or the status, reported.
+int refuse_foreign_card_file(OutputStream& err, int card_fd, const char* path) {
+  CardHeadCheck head = check_card_file_head(card_fd, path);
+  if (head.verdict == CardHead::unreadable) return fatal_error(err, kOutputStatus, head.error);
+  if (head.verdict == CardHead::accepted) return 0;
+  err.format(kNotACardFile, kCantOpenOutput, path);
+  return kOutputStatus;
+}
+
 // Opens the card file without emptying it, so that a card file that is the
 // log itself, under any name, is refused before a byte of it is lost (and so
-// is one that cannot be told apart from the log, and a file that holds no
-// cards: the log, named first by a slip).
+// is one that cannot be told apart from the log, and one that holds no cards).
 // Returns the descriptor, or -1 with the run's status in `status`, reported.
 int open_card_file(const char* path, int log_fd, OutputStream& err, int& status) {
   int fd = open_for_writing(path);
@@ -50,21 +59,11 @@ int open_card_file(const char* path, int log_fd, OutputStream& err, int& status)
     return -1;
   }
   int error = check_not_same_file(fd, log_fd);
-  bool foreign = false;
-  if (error == 0) {
-    CardHeadCheck head = check_card_file_head(fd, path);
-    error = head.error;
-    foreign = head.verdict == CardHead::foreign;
-  }
-  if (error == 0 && !foreign && empty_file(fd) != 0) error = errno;
-  if (error == 0 && !foreign) return fd;
+  if (error == 0) status = refuse_foreign_card_file(err, fd, path);
+  if (error == 0 && status == 0 && empty_file(fd) != 0) error = errno;
+  if (error == 0 && status == 0) return fd;
   sys::close(fd);
-  if (foreign) {
-    err.format(kNotACardFile, kCantOpenOutput, path);
-    status = kOutputStatus;
-  } else {
-    status = fatal_error(err, kOutputStatus, error);
-  }
+  if (error != 0) status = fatal_error(err, kOutputStatus, error);
   return -1;
 }
 
