@@ -174,6 +174,54 @@ TEST(Faults, EveryFailingCallLeavesTheOutputWholeOldOrNew) {
   std::printf("notepick: %zu fault points, %zu faulted runs\n", result.calls, result.runs);
 }
 
+// An earlier output that is no log of the run is read for the check that it
+// holds only notes before it is replaced. Whatever call fails, the run ends
+// with the output whole, old or new, and never refuses it: a check that
+// cannot read it leaves it to the steps that replace it.
+TEST(Faults, AnEarlierOutputIsCheckedWithoutHarm) {
+  Workspace ws;
+  ws.put_fixture("A.LOG");
+  const std::string out = ws.path("OUT");
+  fault_walk::Walk walk;
+  walk.prepare = [&] {
+    for (const std::string& name : ws.temp_files()) ::unlink(ws.tmp.file(name).c_str());
+    for (const std::string& name : ws.files()) {
+      if (name[0] == '.') ::unlink(ws.path(name).c_str());
+    }
+    ws.put("OUT", kOldOutput);
+  };
+  walk.run = [&](OutputStream& err) { return run_notepick({ws.path("A.LOG"), out}, err); };
+  walk.errors = [](sys::Call kind) {
+    return kind == sys::Call::allocation ? std::vector<int>{ENOMEM} : std::vector<int>{EIO, ENOENT};
+  };
+  walk.check = [&](const fault_walk::FaultPoint& p, const fault_walk::Outcome& r) {
+    std::string now = ws.read("OUT");
+    EXPECT_EQ(r.errors.find("is not a base-note file"), std::string::npos) << r.errors;
+    if (r.status == 0) {
+      EXPECT_EQ(now, fixture("A_ONLY.TXT"));
+    } else {
+      EXPECT_EQ(now, kOldOutput);
+    }
+    if (p.kind != sys::Call::unlink) {
+      EXPECT_EQ(ws.temp_files(), Names{});
+    }
+  };
+  const char* outer = std::getenv("TMP");
+  std::string old_tmp = outer ? outer : "";
+  ::setenv("TMP", ws.tmp.path().c_str(), 1);
+  auto result = fault_walk::walk_faults(walk);
+  if (outer) {
+    ::setenv("TMP", old_tmp.c_str(), 1);
+  } else {
+    ::unsetenv("TMP");
+  }
+  EXPECT_EQ(result.clean.status, 0) << result.clean.errors;
+  bool reads_output = false;
+  for (const sys::TracedCall& call : result.clean.trace) reads_output |= call.kind == sys::Call::read && call.file == out;
+  EXPECT_TRUE(reads_output);
+  std::printf("notepick, earlier output: %zu fault points, %zu faulted runs\n", result.calls, result.runs);
+}
+
 TEST(Faults, ALogThatVanishesBeforeItsNotesAreCopied) {
   Workspace ws;
   ws.put_fixture("A.LOG");
