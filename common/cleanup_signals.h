@@ -30,6 +30,8 @@ class RemovalOnSignal {
   RemovalOnSignal(const RemovalOnSignal&) = delete;
   RemovalOnSignal& operator=(const RemovalOnSignal&) = delete;
   void arm(const char* path) { remove_on_signal(slot_, path); }
+  // Once the file is closed it is whole: a signal leaves it.
+  void disarm() { remove_on_signal(slot_, nullptr); }
 
  private:
   RemovalSlot slot_;

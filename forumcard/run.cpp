@@ -124,6 +124,7 @@ int run_steps(std::span<const char* const> args, OutputStream& err) {
   status = plan.helpers > 0 ? convert_forum_log_in_parallel(run, log_fd, plan) : convert_forum_log(run);
   log.close();
   int close_error = cards.close();
+  unfinished.disarm();
   if (status == 0 && close_error != 0) status = write_failure(err, close_error);
   return status;
 }

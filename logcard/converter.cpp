@@ -91,10 +91,12 @@ int load_tables(Run& run) {
   return 0;
 }
 
-int end_run(Run& run, const char* card_name) {
+int end_run(Run& run, const char* card_name, RemovalOnSignal& unfinished) {
   run.own_tables = LookupTables{};
   run.in.close();
-  if (run.out.close() != 0) return write_failure(run.err, run.out.error());
+  int close_error = run.out.close();
+  unfinished.disarm();
+  if (close_error != 0) return write_failure(run.err, close_error);
   const MessageState& msg = run.msg;
   // A run that converted nothing leaves no card file, but a device named as
   // the card file is never removed.
@@ -160,7 +162,7 @@ int run_with_files(int argc, const char* const argv[], OutputStream& err) {
     case Stop::none:
       break;
   }
-  return end_run(run, card_name);
+  return end_run(run, card_name, unfinished);
 }
 
 // Notes the place where the loop is about to look for a header, when it
