@@ -105,6 +105,9 @@ TEST(Program, AnOutputThatIsNoBaseNoteFileIsRefused) {
       {"menu\r\n" + note, false},
       {"Note 0005 (ABC)\r\n", false},         // a Note line alone is no note
       {std::string(1, '\0'), false},
+      // A trailing line of 300 bytes: its copy takes one line read of 255.
+      {note.substr(0, note.size() - 7) + std::string(300, 'P') + "\r\n", false},
+      {note.substr(0, note.size() - 7) + std::string(255, 'P') + "\r\n", true},
   };
   for (const auto& c : cases) {
     ws.put("OUT", c.old_output);
