@@ -1,11 +1,13 @@
 // forumcard: turns the forum index pages of a log into title cards.
 #include <span>
 
+#include "cleanup_signals.h"
 #include "report.h"
 #include "run.h"
 #include "terminal_text.h"
 
 int main(int argc, char** argv) {
+  install_signal_handlers();
   adopt_environment_character_set();
   std::span<const char* const> args(argv + 1, argc > 0 ? argc - 1 : 0);
   return run_forumcard(args, error_stream());

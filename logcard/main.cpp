@@ -1,10 +1,12 @@
 // logcard log-file card-file [options]: converts a captured BBS log into a
 // card file, one card per forum message and per mail.
+#include "cleanup_signals.h"
 #include "converter.h"
 #include "report.h"
 #include "terminal_text.h"
 
 int main(int argc, char* argv[]) {
+  install_signal_handlers();
   adopt_environment_character_set();
   return run_logcard(argc, argv, error_stream());
 }

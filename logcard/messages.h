@@ -68,3 +68,6 @@ inline constexpr char kNoShiftJisForm[] = "Can't open Option file: %s line %zu: 
 // A log that was most likely converted to UTF-8: its name.
 inline constexpr char kUtf8LogWarning[] =
     "Warning: %s looks like UTF-8; the tools read Shift JIS logs (iconv -f UTF-8 -t CP932 converts one)\n";
+// With kCantOpenOutput and the card file's name: an existing file that holds
+// no cards, left untouched.
+inline constexpr char kNotACardFile[] = "%s: %s is not a card file\n";
