@@ -99,8 +99,8 @@ int run_steps(std::span<const char* const> args, OutputStream& err) {
   write_banner(err);
   err.flush();  // seen at once, however long the log takes
 
-  ForumPlan plan = plan_forum_conversion(log_fd);
-  int status = plan.helpers > 0 ? convert_forum_log_in_parallel(run, log_fd, plan) : convert_forum_log(run);
+  StretchPlan plan = plan_stretches(log_fd, kForumStretchSize, kMostForumHelpers);
+  int status = plan.helpers > 0 ? convert_forum_log_in_parallel(run, plan) : convert_forum_log(run);
   log.close();
   int close_error = cards.close();
   if (status == 0 && close_error != 0) status = write_failure(err, close_error);
