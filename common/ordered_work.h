@@ -19,10 +19,14 @@
 #include <thread>
 #include <vector>
 
-// How the caller's thread waits for the next result. A stretch of a log
-// takes about as long to write as a sleeping thread takes to be woken, so a
-// caller that hands out many small results spins a while first.
-enum class Waiting { sleep, spin_then_sleep };
+// How the threads wait. `sleep`: on condition variables, each woken by the
+// other side. `spin`, for many small items: a stretch of a log takes about
+// as long to write as a sleeping thread takes to be woken, so the caller
+// spins a while before it sleeps, and helpers waiting for a free slot look
+// again every 50 microseconds instead of being woken, so that letting go of
+// an item never costs the caller a system call, and on a busy host idle
+// helpers leave the processors to the caller.
+enum class Waiting { sleep, spin };
 
 template <class Result>
 class OrderedWork {
@@ -57,8 +61,11 @@ class OrderedWork {
       std::lock_guard lock(mutex_);
       released_ = index;
     }
-    free_.notify_all();
-    if (waiting_ == Waiting::spin_then_sleep) spin_for(index);
+    if (waiting_ == Waiting::sleep) {
+      free_.notify_one();  // one slot more: one item more may begin
+    } else {
+      spin_for(index);
+    }
     if (!made_[index].load(std::memory_order_acquire)) {
       std::unique_lock lock(mutex_);
       made_changed_.wait(lock, [&] { return made_[index].load(std::memory_order_relaxed); });
@@ -70,12 +77,7 @@ class OrderedWork {
   void help() {
     for (;;) {
       size_t index;
-      {
-        std::unique_lock lock(mutex_);
-        free_.wait(lock, [&] { return stopped_ || next_ >= count_ || next_ < released_ + slots_; });
-        if (stopped_ || next_ >= count_) return;
-        index = next_++;
-      }
+      if (!claim(index)) return;
       std::unique_ptr<Result>& result = results_[index % slots_];
       try {
         make_(index, result);
@@ -88,6 +90,24 @@ class OrderedWork {
       }
       made_changed_.notify_one();
     }
+  }
+
+  // The next item, once its slot is free; false when there is none to make.
+  bool claim(size_t& index) {
+    std::unique_lock lock(mutex_);
+    auto ready = [&] { return stopped_ || next_ >= count_ || next_ < released_ + slots_; };
+    if (waiting_ == Waiting::sleep) {
+      free_.wait(lock, ready);
+    } else {
+      while (!ready()) {
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        lock.lock();
+      }
+    }
+    if (stopped_ || next_ >= count_) return false;
+    index = next_++;
+    return true;
   }
 
   // Up to 2 ms, without the pause instruction: on a virtual machine a pause
@@ -119,7 +139,7 @@ class OrderedWork {
   std::unique_ptr<std::atomic<bool>[]> made_;     // item i's result is in its slot
   std::vector<std::thread> threads_;
   std::mutex mutex_;
-  std::condition_variable free_;          // helpers wait here for a slot
+  std::condition_variable free_;          // helpers wait here for a slot (Waiting::sleep)
   std::condition_variable made_changed_;  // the caller waits here for a result
   size_t next_ = 0;      // the next item to make
   size_t released_ = 0;  // items the caller let go of

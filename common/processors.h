@@ -13,3 +13,12 @@ inline unsigned helper_threads(unsigned most) {
   if (processors < 2) return 0;
   return processors - 1 < most ? processors - 1 : most;
 }
+
+// Helpers beside a caller's thread that mostly waits for them (it writes
+// what they made, in order): one a processor, at most `most`; 0 on a single
+// one, where the caller's thread alone does best.
+inline unsigned helpers_beside_writer(unsigned most) {
+  unsigned processors = usable_processors();
+  if (processors < 2) return 0;
+  return processors < most ? processors : most;
+}

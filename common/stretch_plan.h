@@ -16,7 +16,8 @@ struct StretchPlan {
   uint64_t end_of(uint64_t index) const { return index + 1 < count() ? (index + 1) * size() : UINT64_MAX; }
 };
 
-// Helpers (at most `most_helpers`) for a regular file of at least two
-// stretches when more than one processor may be used; else none, and the
-// log is read as it comes, by the loop alone.
+// Helpers (one a usable processor, at most `most_helpers`: the run's thread
+// mostly waits for them) for a regular file of at least two stretches when
+// more than one processor may be used; else none, and the log is read as it
+// comes, by the loop alone.
 StretchPlan plan_stretches(int log_fd, uint64_t stretch_size, unsigned most_helpers);

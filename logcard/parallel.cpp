@@ -10,6 +10,7 @@
 #include "files.h"
 #include "input_stream.h"
 #include "ordered_work.h"
+#include "processors.h"
 
 namespace {
 
@@ -107,12 +108,9 @@ class Stretches {
   ParallelOutcome convert() {
     ParallelOutcome outcome;
     {
-      // The run's thread writes a stretch faster than a helper converts one,
-      // so it waits for nearly every stretch: it spins first (see Waiting).
       OrderedWork<Converted> work(
           plan_.count(), plan_.helpers * kSlotsPerHelper,
-          [this](size_t index, std::unique_ptr<Converted>& into) { convert_stretch(index, into); },
-          Waiting::spin_then_sleep);
+          [this](size_t index, std::unique_ptr<Converted>& into) { convert_stretch(index, into); }, waiting());
       if (work.start(plan_.helpers) == 0) {
         outcome.stop = convert_log(run_);
         outcome.read_error = run_.in.error();
@@ -130,6 +128,13 @@ class Stretches {
   }
 
  private:
+  // Stretches are many and small, and the run's thread waits for one after
+  // another: it spins when a processor is left over for it (see Waiting).
+  // Measured on 2 processors, 2 helpers and a sleeping run's thread took
+  // 0.55 x the loop alone's time, 1 helper and a spinning one 0.85 x to
+  // 1.3 x; on 15, 7 helpers and a spinning one took 0.8 x a sleeping one's.
+  Waiting waiting() const { return plan_.helpers < usable_processors() ? Waiting::spin : Waiting::sleep; }
+
   void convert_stretch(uint64_t index, std::unique_ptr<Converted>& into);
   void convert_from(uint64_t begin, uint64_t end, Converted& into);
   bool convert_in_place(uint64_t& place, uint64_t end, ParallelOutcome& outcome);
