@@ -147,7 +147,7 @@ int run_with_files(int argc, const char* const argv[], OutputStream& err) {
   return end_run(run, card_name);
 }
 
-bool stops_here(Run& run) { return run.header_places && run.header_places->stop_here(run); }
+bool stops_here(const Run& run) { return run.header_places && run.header_places->stop_here(run); }
 
 }  // namespace
 
