@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "processors.h"
+#include "processors_linux.h"
 
 // Read with the library's own streams, not the fault layer's calls: sizing
 // the helpers is no part of a run's file handling, and a run whose control
@@ -68,9 +69,9 @@ bool has_cpu_option(const std::string& options) {
 }
 
 // The mounts of the cgroup v2 hierarchy and of the v1 one with the cpu controller.
-std::vector<Mount> cpu_mounts() {
+std::vector<Mount> cpu_mounts(const std::string& root_dir) {
   std::vector<Mount> mounts;
-  std::ifstream info("/proc/self/mountinfo");
+  std::ifstream info(root_dir + "/proc/self/mountinfo");
   for (std::string line; std::getline(info, line);) {
     // id parent dev root point options [optional...] - type source super-options
     std::istringstream fields(line);
@@ -80,16 +81,16 @@ std::vector<Mount> cpu_mounts() {
     }
     std::string type, source, super;
     if (!(fields >> type >> source >> super)) continue;
-    if (type == "cgroup2") mounts.push_back({root, point, true});
-    if (type == "cgroup" && has_cpu_option(super)) mounts.push_back({root, point, false});
+    if (type == "cgroup2") mounts.push_back({root, root_dir + point, true});
+    if (type == "cgroup" && has_cpu_option(super)) mounts.push_back({root, root_dir + point, false});
   }
   return mounts;
 }
 
 // The process's group in each hierarchy: v2 as "0::/path", v1 as
 // "N:controllers:/path".
-std::string group_of(bool v2) {
-  std::ifstream groups("/proc/self/cgroup");
+std::string group_of(const std::string& root_dir, bool v2) {
+  std::ifstream groups(root_dir + "/proc/self/cgroup");
   for (std::string line; std::getline(groups, line);) {
     size_t first = line.find(':'), second = line.find(':', first + 1);
     if (first == std::string::npos || second == std::string::npos) continue;
@@ -103,8 +104,8 @@ std::string group_of(bool v2) {
 
 // The smallest quota on the way from the process's group up to the mount:
 // a parent's quota binds its children too.
-unsigned quota_of(const Mount& mount) {
-  std::string group = group_of(mount.v2);
+unsigned quota_of(const std::string& root_dir, const Mount& mount) {
+  std::string group = group_of(root_dir, mount.v2);
   if (group.empty()) return 0;
   // Within a cgroup namespace the group is seen from the mount's root.
   if (mount.root != "/" && group.compare(0, mount.root.size(), mount.root) == 0) group.erase(0, mount.root.size());
@@ -122,15 +123,21 @@ unsigned quota_of(const Mount& mount) {
 
 }  // namespace
 
-unsigned usable_processors() {
-  unsigned processors = affinity_processors();
+unsigned cgroup_quota_processors(const std::string& root_dir) {
+  unsigned least = 0;
   try {
-    for (const Mount& mount : cpu_mounts()) {
-      unsigned quota = quota_of(mount);
-      if (quota != 0 && quota < processors) processors = quota;
+    for (const Mount& mount : cpu_mounts(root_dir)) {
+      unsigned quota = quota_of(root_dir, mount);
+      if (quota != 0 && (least == 0 || quota < least)) least = quota;
     }
   } catch (const std::exception&) {
-    // without the files, the affinity alone
+    // without the files, no quota known
   }
-  return processors;
+  return least;
+}
+
+unsigned usable_processors() {
+  unsigned processors = affinity_processors();
+  unsigned quota = cgroup_quota_processors("");
+  return quota != 0 && quota < processors ? quota : processors;
 }
