@@ -7,8 +7,8 @@
 
 #include "messages.h"
 #include "ordered_work.h"
-#include "processors.h"
 #include "output_stream.h"
+#include "processors.h"
 #include "scan.h"
 
 namespace notepick {
