@@ -80,6 +80,8 @@ class InputStream {
   uint64_t piece_offset() const { return piece_offset_; }
   bool piece_began_line() const { return piece_began_line_; }
 
+  int fd() const { return fd_; }
+
   // Closes the descriptor; returns 0 or the errno of a failed close.
   int close();
 

@@ -83,23 +83,44 @@ void forget_fd(int fd) {
   if (layer.tracing) layer.fd_files.erase(fd);
 }
 
+void remember_dir(DIR* dir, const char* path) {
+  if (!layer.engaged) return;
+  std::lock_guard lock(layer.books);
+  if (layer.tracing && dir) layer.dir_files[dir] = path;
+}
+
+void forget_dir(DIR* dir) {
+  if (!layer.engaged) return;
+  std::lock_guard lock(layer.books);
+  if (layer.tracing) layer.dir_files.erase(dir);
+}
+
 }  // namespace
 
 void inject_fault(Call kind, unsigned long nth, int error) {
+  std::lock_guard lock(layer.books);
   layer.armed = Fault{kind, nth, error, false};
   update_engaged();
 }
 
 void clear_fault() {
+  std::lock_guard lock(layer.books);
   layer.armed = Fault{};
   update_engaged();
 }
 
-bool fault_fired() { return layer.armed.fired; }
+bool fault_fired() {
+  std::lock_guard lock(layer.books);
+  return layer.armed.fired;
+}
 
-void exempt_descriptor(int fd) { layer.exempt_fd = fd; }
+void exempt_descriptor(int fd) {
+  std::lock_guard lock(layer.books);
+  layer.exempt_fd = fd;
+}
 
 void start_trace() {
+  std::lock_guard lock(layer.books);
   layer.trace.clear();
   layer.fd_files.clear();
   layer.dir_files.clear();
@@ -108,6 +129,7 @@ void start_trace() {
 }
 
 std::vector<TracedCall> stop_trace() {
+  std::lock_guard lock(layer.books);
   layer.tracing = false;
   update_engaged();
   layer.fd_files.clear();
@@ -206,7 +228,7 @@ ssize_t readlink(const char* path, char* buf, size_t size) {
 DIR* opendir(const char* path) {
   if (injected(Call::opendir, path)) return nullptr;
   DIR* dir = ::opendir(path);
-  if (layer.tracing && dir) layer.dir_files[dir] = path;
+  remember_dir(dir, path);
   return dir;
 }
 
@@ -214,7 +236,7 @@ struct dirent* readdir(DIR* dir) { return injected_dir(Call::readdir, dir) ? nul
 
 int closedir(DIR* dir) {
   bool fail = injected_dir(Call::closedir, dir);
-  if (layer.tracing) layer.dir_files.erase(dir);
+  forget_dir(dir);
   int r = ::closedir(dir);  // the stream is released even when the call reports failure
   return fail ? -1 : r;
 }

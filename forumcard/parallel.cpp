@@ -1,6 +1,5 @@
 #include "parallel.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -10,10 +9,7 @@
 
 namespace {
 
-// The cards are few, so a stretch costs little memory beyond its read buffer.
-constexpr uint64_t kStretchSize = 1024 * 1024;
-constexpr unsigned kMaxHelpers = 7;
-constexpr uint64_t kStretchesAhead = 2 * kMaxHelpers;
+constexpr uint64_t kStretchesAhead = 2 * kMostForumHelpers;
 
 struct Converted {
   Converted() : cards(StreamMode::text, 16 * 1024), err(StreamMode::text, 1024) {}
@@ -23,26 +19,23 @@ struct Converted {
   bool last = false;  // the log ended in it, or a read failed
 };
 
-// The log cut into stretches of `size` bytes, the last running to the log's end.
-struct Cut {
-  uint64_t size;
-  uint64_t count;
-  uint64_t end_of(uint64_t index) const { return index + 1 < count ? (index + 1) * size : UINT64_MAX; }
-};
-
 // The stretch runs from the first line start in it to the first line start
 // in a later one; a stretch that a line runs through holds none and is empty.
-void convert_stretch(const ForumRun& whole, int fd, const Cut& cut, uint64_t index, Converted& into) {
+void convert_stretch(const ForumRun& whole, int fd, const StretchPlan& plan, uint64_t index, Converted& into) {
+  into.cards.clear();
+  into.err.clear();
+  into.status = 0;
+  into.last = false;
   into.err.set_utf8_messages(whole.err.utf8_messages());
-  const uint64_t stretch_end = cut.end_of(index);
+  const uint64_t stretch_end = plan.end_of(index);
   uint64_t begin = 0, end = UINT64_MAX;
-  if (index > 0 && !first_line_start(fd, index * cut.size, stretch_end, begin)) {
+  if (index > 0 && !first_line_start(fd, plan.begin_of(index), stretch_end, begin)) {
     into.status = report_read_failure(into.err, errno);
     into.last = true;
     return;
   }
   if (begin >= stretch_end) return;  // no line starts here
-  if (index + 1 < cut.count && !first_line_start(fd, stretch_end, UINT64_MAX, end)) {
+  if (index + 1 < plan.count() && !first_line_start(fd, stretch_end, UINT64_MAX, end)) {
     into.status = report_read_failure(into.err, errno);
     into.last = true;
     return;
@@ -56,25 +49,16 @@ void convert_stretch(const ForumRun& whole, int fd, const Cut& cut, uint64_t ind
 
 }  // namespace
 
-ForumPlan plan_forum_conversion(int log_fd) {
-  ForumPlan plan;
-  if (!regular_file_size(log_fd, plan.log_size)) return plan;
-  plan.stretch_size = kStretchSize;
-  if (plan.log_size >= 2 * kStretchSize) plan.helpers = helper_threads(kMaxHelpers);
-  return plan;
-}
-
-int convert_forum_log_in_parallel(ForumRun& run, int log_fd, const ForumPlan& plan) {
-  const uint64_t size = std::max<uint64_t>(1, plan.stretch_size);
-  const Cut cut{size, std::max<uint64_t>(1, (plan.log_size + size - 1) / size)};
-  OrderedWork<Converted> stretches(cut.count, kStretchesAhead, [&run, log_fd, cut](size_t index) {
-    auto converted = std::make_unique<Converted>();
-    convert_stretch(run, log_fd, cut, index, *converted);
-    return converted;
-  });
+int convert_forum_log_in_parallel(ForumRun& run, const StretchPlan& plan) {
+  const int log_fd = run.log.fd();
+  OrderedWork<Converted> stretches(plan.count(), kStretchesAhead + 1,
+                                   [&run, log_fd, &plan](size_t index, std::unique_ptr<Converted>& into) {
+                                     if (!into) into = std::make_unique<Converted>();
+                                     convert_stretch(run, log_fd, plan, index, *into);
+                                   });
   if (stretches.start(plan.helpers) == 0) return convert_forum_log(run);
-  for (uint64_t index = 0; index < cut.count; ++index) {
-    std::unique_ptr<Converted> done = stretches.take(index);
+  for (uint64_t index = 0; index < plan.count(); ++index) {
+    const Converted* done = stretches.take(index);
     if (!done) return report_read_failure(run.err, ENOMEM);
     run.cards.write_untranslated(done->cards.contents());
     if (run.cards.failed()) return report_write_failure(run.err, run.cards.error());

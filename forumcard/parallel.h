@@ -11,15 +11,13 @@
 #include <cstdint>
 
 #include "forum_run.h"
+#include "stretch_plan.h"
 
-// Helpers for a regular log file of at least two stretches on a machine with
-// more than one processor; 0 for any other (read by the loop alone).
-struct ForumPlan {
-  uint64_t log_size = 0;
-  uint64_t stretch_size = 0;
-  unsigned helpers = 0;
-};
-ForumPlan plan_forum_conversion(int log_fd);
+// An index line's cards are few, so a stretch costs little memory beyond
+// its read buffer.
+inline constexpr uint64_t kForumStretchSize = 1024 * 1024;
+inline constexpr unsigned kMostForumHelpers = 7;
 
-// What convert_forum_log does, for the log open as `log_fd` from its start.
-int convert_forum_log_in_parallel(ForumRun& run, int log_fd, const ForumPlan& plan);
+// What convert_forum_log does, for the log of run.log, a regular file read
+// from its start with positioned reads (the stream itself is not read).
+int convert_forum_log_in_parallel(ForumRun& run, const StretchPlan& plan);

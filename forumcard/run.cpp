@@ -122,8 +122,8 @@ int run_steps(std::span<const char* const> args, OutputStream& err) {
   if (log_looks_like_utf8(log)) err.format(kUtf8LogWarning, args[0]);
   err.flush();  // seen at once, however long the log takes
 
-  ForumPlan plan = plan_forum_conversion(log_fd);
-  status = plan.helpers > 0 ? convert_forum_log_in_parallel(run, log_fd, plan) : convert_forum_log(run);
+  StretchPlan plan = plan_stretches(log_fd, kForumStretchSize, kMostForumHelpers);
+  status = plan.helpers > 0 ? convert_forum_log_in_parallel(run, plan) : convert_forum_log(run);
   log.close();
   int close_error = cards.close();
   unfinished.disarm();

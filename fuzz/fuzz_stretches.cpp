@@ -22,7 +22,7 @@ struct Result {
   int messages = 0, mails = 0;
 };
 
-Result convert(const std::string& log_path, bool subjectless, const ParallelPlan* plan) {
+Result convert(const std::string& log_path, bool subjectless, const StretchPlan* plan) {
   std::string card_path = scratch_file("out.crd"), marks_path = scratch_file("marks");
   Result r;
   {
@@ -33,7 +33,7 @@ Result convert(const std::string& log_path, bool subjectless, const ParallelPlan
     OutputStream marks(::open(marks_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), StreamMode::text);
     Run run(in, out, marks);
     run.options.subjectless = subjectless;
-    r.stop = plan ? convert_log_in_parallel(run, log_fd, *plan).stop : convert_log(run);
+    r.stop = plan ? convert_log_in_parallel(run, *plan).stop : convert_log(run);
     r.messages = run.msg.message_count;
     r.mails = run.msg.mail_count;
   }
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   write_file(log_path, log);
 
   bool subjectless = flags & 4;
-  ParallelPlan plan{log.size(), stretch, 1u + flags % 3};
+  StretchPlan plan{log.size(), stretch, 1u + flags % 3};
   Result alone = convert(log_path, subjectless, nullptr);
   Result stretched = convert(log_path, subjectless, &plan);
   FUZZ_CHECK(stretched.stop == alone.stop);

@@ -152,10 +152,10 @@ int run_with_files(int argc, const char* const argv[], OutputStream& err) {
   print_banner(err);
   if (log_looks_like_utf8(in)) err.format(kUtf8LogWarning, log_name);
 
-  ParallelPlan plan = plan_parallel(log_fd);
+  StretchPlan plan = plan_stretches(log_fd, kLogStretchSize, kMostLogHelpers);
   ParallelOutcome outcome;
   if (plan.helpers > 0) {
-    outcome = convert_log_in_parallel(run, log_fd, plan);
+    outcome = convert_log_in_parallel(run, plan);
   } else {
     outcome.stop = convert_log(run);
     outcome.read_error = in.error();
@@ -171,39 +171,14 @@ int run_with_files(int argc, const char* const argv[], OutputStream& err) {
   return end_run(run, card_name, unfinished);
 }
 
-// Notes the place where the loop is about to look for a header, when it
-// converts a stretch; true when the stretch ends there. A "Note " line that
-// ended the last body is such a place too: it is looked at as if read anew.
-bool stretch_ends_here(Run& run) {
-  Stretch* stretch = run.stretch;
-  if (!stretch) return false;
-  const MessageState& msg = run.msg;
-  bool pending = msg.pending_header;
-  uint64_t place = pending ? run.in.piece_offset() : run.in.tell();
-  bool line_start = pending ? run.in.piece_began_line() : run.in.at_line_start();
-  if (line_start && place >= stretch->end) {
-    stretch->stopped_at = place;
-    stretch->reached_end = true;
-    return true;
-  }
-  if (!stretch->note_places) return false;
-  std::vector<LoopPlace>& places = stretch->places;
-  if (!places.empty() && places.back().message_count == msg.message_count &&
-      places.back().mail_count == msg.mail_count) {
-    places.back().to = place;  // no card since
-  } else if (places.size() < Stretch::kMaxPlaces) {
-    places.push_back({place, place, run.out.contents().size(), run.err.contents().size(), msg.message_count,
-                      msg.mail_count});
-  }
-  return false;
-}
+bool stops_here(const Run& run) { return run.header_places && run.header_places->stop_here(run); }
 
 }  // namespace
 
 Stop convert_log(Run& run) {
   MessageState& msg = run.msg;
   for (;;) {
-    if (stretch_ends_here(run)) return Stop::none;
+    if (stops_here(run)) return Stop::none;
     if (msg.pending_header) {
       msg.pending_header = false;  // the line that ended the last body opens this card
     } else {
@@ -211,7 +186,7 @@ Stop convert_log(Run& run) {
       // passed over without a line read (see InputStream::take_plain_lines).
       if (!run.line_by_line) {
         run.in.take_plain_lines(header_line_stops());
-        if (stretch_ends_here(run)) return Stop::none;
+        if (stops_here(run)) return Stop::none;
       }
       if (!run.in.read_line(msg.current)) return run.in.failed() ? Stop::read_failed : Stop::none;
     }

@@ -11,5 +11,6 @@
 int run_logcard(int argc, const char* const argv[], OutputStream& err);
 
 // The line loop: hands every log line to the card writers until the end of
-// the log, or until a read or a write fails.
+// the log, until a read or a write fails, or until run.header_places, when
+// set, stops it where it is about to look for a header.
 Stop convert_log(Run& run);

@@ -13,30 +13,29 @@
 // past its end and was given up there, the run's thread converts from the
 // place itself, straight into the card file. Only the run's thread writes to
 // the card file, in order.
+//
+// The line loop knows nothing of this: the layer watches it through the
+// run's HeaderPlaceHook, which stops it at the end of a stretch.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "run_state.h"
+#include "stretch_plan.h"
 
-struct ParallelPlan {
-  uint64_t log_size = 0;      // as the log was found at the start
-  uint64_t stretch_size = 0;  // bytes of log per stretch
-  unsigned helpers = 0;       // threads converting stretches; 0: the loop alone
-};
-
-// Helpers for a regular file of at least two stretches on a machine with
-// more than one processor; else none.
-ParallelPlan plan_parallel(int log_fd);
+// Small enough that the stretches in flight stay within a few MiB, large
+// enough that handing them on costs nothing to speak of.
+inline constexpr uint64_t kLogStretchSize = 128 * 1024;
+inline constexpr unsigned kMostLogHelpers = 7;
 
 struct ParallelOutcome {
   Stop stop = Stop::none;
-  int read_error = 0;           // the errno of Stop::read_failed
+  int read_error = 0;             // the errno of Stop::read_failed
   uint64_t stretches_redone = 0;  // converted in place by the run's thread
   uint64_t bytes_read = 0;        // by the helpers' loops: no more than about twice the log
 };
 
-// What convert_log does, for the log open as `log_fd` (from its start: the
-// run's own stream is not read), with run.out and run.err as the outputs.
-ParallelOutcome convert_log_in_parallel(Run& run, int log_fd, const ParallelPlan& plan);
+// What convert_log does, for the log of run.in, a regular file read from its
+// start with positioned reads (the stream itself is not read), with run.out
+// and run.err as the outputs.
+ParallelOutcome convert_log_in_parallel(Run& run, const StretchPlan& plan);

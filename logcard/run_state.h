@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "card_options.h"
 #include "input_stream.h"
@@ -55,26 +54,17 @@ struct LookupTables {
   LookupTable forums;   // /B
 };
 
-// A place where the line loop is about to look at a line for a header: from
-// such a place on, what the loop does depends on nothing before it. The loop
-// passes through every place from `from` to `to` without writing a card;
-// the sizes and counts are those of the output made before `from`.
-struct LoopPlace {
-  uint64_t from = 0, to = 0;
-  size_t card_bytes = 0, error_bytes = 0;
-  int message_count = 0, mail_count = 0;
-};
+struct Run;
 
-// A stretch of the log converted on its own, from a line start on (see
-// parallel.cpp): the loop stops at the first line start from `end` on where
-// it looks for a header, and notes the places it passed on the way.
-struct Stretch {
-  static constexpr size_t kMaxPlaces = 64;  // enough to join up; the rest is never needed
-  uint64_t end = UINT64_MAX;
-  std::vector<LoopPlace> places;
-  uint64_t stopped_at = 0;  // where it stopped, when it reached `end`
-  bool reached_end = false;
-  bool note_places = true;
+// Told of each place where the line loop is about to look at a line for a
+// header (read_line's next piece, or the piece that ended the last body);
+// the loop ends there, as at the log's end, when it returns true.
+class HeaderPlaceHook {
+ public:
+  virtual bool stop_here(const Run& run) = 0;
+
+ protected:
+  ~HeaderPlaceHook() = default;
 };
 
 struct Run {
@@ -95,8 +85,7 @@ struct Run {
   // Copy bodies with the line read alone, without the fast path over plain
   // lines: the reference that the fast path is tested against.
   bool line_by_line = false;
-  // Set when the run converts one stretch of the log.
-  Stretch* stretch = nullptr;
+  HeaderPlaceHook* header_places = nullptr;  // none: the loop runs to the log's end
 
   const LookupTable* handles() const { return options.handle_list ? &tables->handles : nullptr; }
   const LookupTable* forums() const { return options.forum_list ? &tables->forums : nullptr; }

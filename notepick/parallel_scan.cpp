@@ -8,6 +8,7 @@
 #include "messages.h"
 #include "ordered_work.h"
 #include "output_stream.h"
+#include "processors.h"
 #include "scan.h"
 
 namespace notepick {
@@ -50,16 +51,18 @@ std::optional<bool> scan_logs_in_parallel(NotepickRun& run, const std::vector<st
                                           bool (*output_among_logs)(const std::string& log, const std::string& output)) {
   const bool line_by_line = run.line_by_line;
   const bool utf8_messages = run.err.utf8_messages();
-  OrderedWork<LogScan> scans(names.size() - 1, kLogsAhead, [&names, line_by_line, utf8_messages](size_t index) {
-    auto scan = std::make_unique<LogScan>();
-    scan->err.set_utf8_messages(utf8_messages);
-    scan->run.line_by_line = line_by_line;
-    scan->result = scan_log_notes(scan->run, names[index].c_str());
-    return scan;
-  });
+  // A log's scan is made anew: its records have moved into the run.
+  OrderedWork<LogScan> scans(names.size() - 1, kLogsAhead + 1,
+                             [&names, line_by_line, utf8_messages](size_t index, std::unique_ptr<LogScan>& scan) {
+                               scan.reset();
+                               scan = std::make_unique<LogScan>();
+                               scan->err.set_utf8_messages(utf8_messages);
+                               scan->run.line_by_line = line_by_line;
+                               scan->result = scan_log_notes(scan->run, names[index].c_str());
+                             });
   if (scans.start(helpers) == 0) return std::nullopt;
   for (size_t i = 0; i + 1 < names.size(); ++i) {
-    std::unique_ptr<LogScan> scan = scans.take(i);
+    LogScan* scan = scans.take(i);
     if (!scan) {
       run.err.format("%s\n", kNotEnoughMemory);
       return false;

@@ -25,7 +25,7 @@ struct Result {
 };
 
 // The loop alone (`plan` null) or in stretches; `arm` runs just before.
-Result convert(const std::string& log_path, const ForumPlan* plan, void (*arm)() = [] {}) {
+Result convert(const std::string& log_path, const StretchPlan* plan, void (*arm)() = [] {}) {
   TempDir dir;
   std::string cards = dir.file("cards"), errors = dir.file("err");
   Result result;
@@ -36,7 +36,7 @@ Result convert(const std::string& log_path, const ForumPlan* plan, void (*arm)()
     OutputStream err(::open(errors.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
     ForumRun run{log, out, err, {}, {}};
     arm();
-    result.status = plan ? convert_forum_log_in_parallel(run, log_fd, *plan) : convert_forum_log(run);
+    result.status = plan ? convert_forum_log_in_parallel(run, *plan) : convert_forum_log(run);
     sys::clear_fault();
   }
   result.cards = testing_support::read_file(cards);
@@ -51,7 +51,7 @@ void expect_same_in_stretches(const std::string& log, const std::string& what) {
   Result reference = convert(path, nullptr);
   for (uint64_t stretch : {61u, 1000u, 8192u}) {
     for (unsigned helpers : {1u, 3u}) {
-      ForumPlan plan{log.size(), stretch, helpers};
+      StretchPlan plan{log.size(), stretch, helpers};
       EXPECT_TRUE(convert(path, &plan) == reference) << what << ", stretches of " << stretch << ", " << helpers;
     }
   }
@@ -91,7 +91,7 @@ TEST(ForumParallel, FailuresEndTheRunAfterTheCardsBeforeThem) {
   ASSERT_EQ(made.status, 0);
   testing_support::write_file(path, made.output);
   Result whole = convert(path, nullptr);
-  ForumPlan plan{made.output.size(), 8192, 3};
+  StretchPlan plan{made.output.size(), 8192, 3};
   static unsigned long nth;
   for (nth = 1; nth <= 25; nth += 4) {
     Result failed = convert(path, &plan, [] { sys::inject_fault(sys::Call::read, nth, EIO); });
@@ -108,8 +108,8 @@ TEST(ForumParallel, FailuresEndTheRunAfterTheCardsBeforeThem) {
   OutputStream out(::open("/dev/full", O_WRONLY), StreamMode::text);
   OutputStream err(::open(dir.file("err").c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
   ForumRun run{log, out, err, {}, {}};
-  ForumPlan pages_plan{pages.size(), 8192, 3};
-  EXPECT_EQ(convert_forum_log_in_parallel(run, log_fd, pages_plan), 2);
+  StretchPlan pages_plan{pages.size(), 8192, 3};
+  EXPECT_EQ(convert_forum_log_in_parallel(run, pages_plan), 2);
   err.close();
   EXPECT_NE(testing_support::read_file(dir.file("err")).find(std::strerror(ENOSPC)), std::string::npos);
 }

@@ -35,7 +35,7 @@ struct Setup {
 
 // Converts the log with the loop alone (`plan` null) or in stretches;
 // `redone` adds the stretches converted again. `arm` runs just before.
-Result convert(const std::string& log_path, const Setup& setup, const ParallelPlan* plan,
+Result convert(const std::string& log_path, const Setup& setup, const StretchPlan* plan,
                uint64_t* redone = nullptr, const std::function<void()>& arm = [] {}) {
   TempDir dir;
   std::string card = dir.file("card"), errors = dir.file("err");
@@ -54,7 +54,7 @@ Result convert(const std::string& log_path, const Setup& setup, const ParallelPl
     arm();
     if (plan) {
       try {
-        ParallelOutcome outcome = convert_log_in_parallel(run, log_fd, *plan);
+        ParallelOutcome outcome = convert_log_in_parallel(run, *plan);
         result.stop = outcome.stop;
         result.read_error = outcome.read_error;
         if (redone) *redone += outcome.stretches_redone;
@@ -74,7 +74,7 @@ Result convert(const std::string& log_path, const Setup& setup, const ParallelPl
   return result;
 }
 
-ParallelPlan plan_for(const std::string& log, uint64_t stretch_size, unsigned helpers) {
+StretchPlan plan_for(const std::string& log, uint64_t stretch_size, unsigned helpers) {
   return {log.size(), stretch_size, helpers};
 }
 
@@ -87,7 +87,7 @@ uint64_t expect_same_in_stretches(const std::string& log, const std::string& wha
   uint64_t redone = 0;
   for (uint64_t stretch : {97u, 1000u, 4096u, 70000u}) {
     for (unsigned helpers : {1u, 3u}) {
-      ParallelPlan plan = plan_for(log, stretch, helpers);
+      StretchPlan plan = plan_for(log, stretch, helpers);
       Result parallel = convert(path, setup, &plan, &redone);
       EXPECT_TRUE(parallel == reference)
           << what << ", stretches of " << stretch << " bytes, " << helpers << " helpers";
@@ -139,7 +139,7 @@ TEST(Parallel, LongCardsAndLinesCostTheHelpersNoMoreThanTwoStretchesEach) {
   for (const std::string& log : {endless, std::string(300000, 'x'), std::string(300000, '\r')}) {
     testing_support::write_file(path, log);
     Result reference = convert(path, {}, nullptr);
-    ParallelPlan plan = plan_for(log, 4096, 3);
+    StretchPlan plan = plan_for(log, 4096, 3);
     TempDir out;
     std::string card = out.file("card");
     int log_fd = ::open(path.c_str(), O_RDONLY);
@@ -149,7 +149,7 @@ TEST(Parallel, LongCardsAndLinesCostTheHelpersNoMoreThanTwoStretchesEach) {
       OutputStream cards(::open(card.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
       OutputStream err(::open("/dev/null", O_WRONLY), StreamMode::text);
       ::Run run(in, cards, err);
-      outcome = convert_log_in_parallel(run, log_fd, plan);
+      outcome = convert_log_in_parallel(run, plan);
       EXPECT_EQ(run.msg.mail_count, reference.mails);
     }
     EXPECT_EQ(outcome.stop, Stop::none);
@@ -170,7 +170,7 @@ TEST(Parallel, AFailureEndsTheRunAfterThePrecedingCardsOrIsMadeGood) {
   ASSERT_EQ(made.status, 0);
   testing_support::write_file(path, made.output);
   Result whole = convert(path, {}, nullptr);
-  ParallelPlan plan = plan_for(made.output, 8192, 3);
+  StretchPlan plan = plan_for(made.output, 8192, 3);
   for (auto [kind, error] : {std::pair{sys::Call::read, EIO}, std::pair{sys::Call::allocation, ENOMEM}}) {
     for (unsigned long nth = 1; nth <= 40; nth += 3) {
       Result failed = convert(path, {}, &plan, nullptr, [&] { sys::inject_fault(kind, nth, error); });
@@ -202,7 +202,7 @@ TEST(Parallel, AFailedWriteEndsTheRunWithTheCardsBeforeIt) {
   ASSERT_EQ(made.status, 0);
   testing_support::write_file(path, made.output);
   const std::string whole = convert(path, {}, nullptr).card;
-  const ParallelPlan plan = plan_for(made.output, 8192, 3);
+  const StretchPlan plan = plan_for(made.output, 8192, 3);
   struct Case {
     const char* card;
     unsigned long nth;  // the failing write, 0 for none
@@ -219,7 +219,7 @@ TEST(Parallel, AFailedWriteEndsTheRunWithTheCardsBeforeIt) {
       ::Run run(in, out, err);
       sys::exempt_descriptor(err.fd());  // only the card file's writes count
       if (c.nth) sys::inject_fault(sys::Call::write, c.nth, c.error);
-      outcome = convert_log_in_parallel(run, log_fd, plan);
+      outcome = convert_log_in_parallel(run, plan);
       EXPECT_EQ(sys::fault_fired(), c.nth != 0);
       sys::clear_fault();
       sys::exempt_descriptor(-1);
