@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "cleanup_signals.h"
+
 // Helper threads for work that keeps the caller's thread busy too: one
 // fewer than the processors, at most `most`; 0 on a single processor.
 inline unsigned helper_threads(unsigned most) {
@@ -36,6 +38,7 @@ class OrderedWork {
 
   // Starts up to `helpers` threads; returns how many the system gave.
   unsigned start(unsigned helpers) {
+    HelperThreadSignals mask;
     try {
       while (threads_.size() < helpers) threads_.emplace_back([this] { help(); });
     } catch (const std::system_error&) {

@@ -30,6 +30,9 @@ inline constexpr char kCantOpenInput[] = "Can't open input file";
 inline constexpr char kCantOpenOutput[] = "Can't open output file";
 inline constexpr char kErrorProcessing[] = "Error processing file";
 inline constexpr char kCantWriteOutput[] = "Can't write output file";
+// With kCantOpenOutput and the card file's name: an existing file that holds
+// no cards, left untouched.
+inline constexpr char kNotACardFile[] = "%s: %s is not a card file\n";
 
 // Card lines.
 inline constexpr char kUntitledLine[] = "#T\n";

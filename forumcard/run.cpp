@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <new>
 
+#include "card_file_head.h"
+#include "cleanup_signals.h"
 #include "files.h"
 #include "forum_run.h"
 #include "index_line.h"
@@ -36,18 +38,32 @@ int write_failure(OutputStream& err, int errnum) {
   return kOutputStatus;
 }
 
+// A log or some other file named as the card file by a slip is refused
+// before it is emptied. Returns 0 or the status, reported.
+int refuse_foreign_card_file(OutputStream& err, int card_fd, const char* path) {
+  CardHeadCheck head = check_card_file_head(card_fd, path);
+  if (head.verdict == CardHead::unreadable) return fatal_error(err, kOutputStatus, head.error);
+  if (head.verdict == CardHead::accepted) return 0;
+  err.format(kNotACardFile, kCantOpenOutput, path);
+  return kOutputStatus;
+}
+
 // Opens the card file without emptying it, so that a card file that is the
 // log itself, under any name, is refused before a byte of it is lost (and so
-// is one that cannot be told apart from the log).
-// Returns the descriptor, or -1 with errno set.
-int open_card_file(const char* path, int log_fd) {
+// is one that cannot be told apart from the log, and one that holds no cards).
+// Returns the descriptor, or -1 with the run's status in `status`, reported.
+int open_card_file(const char* path, int log_fd, OutputStream& err, int& status) {
   int fd = open_for_writing(path);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    status = fatal_error(err, kOutputStatus, errno);
+    return -1;
+  }
   int error = check_not_same_file(fd, log_fd);
-  if (error == 0 && empty_file(fd) != 0) error = errno;
-  if (error == 0) return fd;
+  if (error == 0) status = refuse_foreign_card_file(err, fd, path);
+  if (error == 0 && status == 0 && empty_file(fd) != 0) error = errno;
+  if (error == 0 && status == 0) return fd;
   sys::close(fd);
-  errno = error;
+  if (error != 0) status = fatal_error(err, kOutputStatus, error);
   return -1;
 }
 
@@ -86,8 +102,13 @@ int run_steps(std::span<const char* const> args, OutputStream& err) {
   int log_fd = open_for_reading(args[0]);
   if (log_fd < 0) return fatal_error(err, kInputOpenStatus, errno);
   InputStream log(log_fd, StreamMode::text);
-  int card_fd = open_card_file(args[1], log_fd);
-  if (card_fd < 0) return fatal_error(err, kOutputStatus, errno);
+  int status = 0;
+  int card_fd = open_card_file(args[1], log_fd, err, status);
+  if (card_fd < 0) return status;
+  // Cleared only once the card file is closed, as `cards` goes before it;
+  // an interrupted run leaves no card group cut short.
+  RemovalOnSignal unfinished(RemovalSlot::card_file);
+  unfinished.arm(args[1]);
   OutputStream cards(card_fd, StreamMode::text);
 
   ForumRun run{log, cards, err, {}, {}};
@@ -100,7 +121,7 @@ int run_steps(std::span<const char* const> args, OutputStream& err) {
   err.flush();  // seen at once, however long the log takes
 
   ForumPlan plan = plan_forum_conversion(log_fd);
-  int status = plan.helpers > 0 ? convert_forum_log_in_parallel(run, log_fd, plan) : convert_forum_log(run);
+  status = plan.helpers > 0 ? convert_forum_log_in_parallel(run, log_fd, plan) : convert_forum_log(run);
   log.close();
   int close_error = cards.close();
   if (status == 0 && close_error != 0) status = write_failure(err, close_error);

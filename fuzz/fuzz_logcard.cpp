@@ -14,7 +14,7 @@
 //   (the input chooses), no copied line can begin with "#", and the card file
 //   must be exactly one card per progress mark, in their order: "#S", the
 //   width line, the keyword lines of a forum message (">") or a mail ("+"),
-//   the extra keywords last, one "#T" line, lines not beginning with "#", then
+//   the extra keywords last, one "#T" line (no value breaks a line of these), lines not beginning with "#", then
 //   "#E" and an empty line.
 //
 // Input: a flags byte (low 3 bits: option count; bit 3: keep the "#" bytes of
@@ -197,8 +197,7 @@ void check_cards(const std::vector<std::string>& lines, const std::string& marks
     // A message's keywords: BAS, RES, JUMP, the forum name under /B, TITLE,
     // SUBJECT, ID, HANDLE, the date; a mail's: MAIL JUMP, TITLE, ID, HANDLE,
     // the date and the token after it. A token that ran to the line end
-    // spills its line end into the keyword line: the rest follows as a line
-    // of its own that does not begin with "#".
+    // ends there too: every line up to the "#T" one is a keyword line.
     size_t fixed = mark == '>' ? 8 + (e.forum_list ? 1 : 0) : 6;
     std::vector<std::string> keys;
     std::string title;
@@ -209,8 +208,7 @@ void check_cards(const std::vector<std::string>& lines, const std::string& marks
       } else if (line.rfind("#T", 0) == 0) {
         title = line;
       } else {
-        FUZZ_CHECK(line.empty() || line[0] != '#');
-        FUZZ_CHECK(!keys.empty());
+        FUZZ_CHECK(!"a card head line broken in two");
       }
     }
     FUZZ_CHECK(keys.size() == fixed + e.keywords.size());

@@ -6,7 +6,8 @@
 // and base-note number, in sorted order, the one with the largest marker
 // number winning, then the one of the log whose name sorts last, then the
 // later one in its log; each note its four lines, its body bytes and two more
-// lines as they stand at its offset.
+// lines as they stand at its offset, and CR LF when that does not end in LF;
+// an output made so is no file that the check for an output refuses.
 //
 // Input: a byte whose low 2 bits give 1 to 4 log files and next 2 bits 1 to 4
 // log arguments; a byte per argument choosing its file; then each file but the
@@ -23,6 +24,7 @@
 
 #include "decimal.h"
 #include "fuzz_support.h"
+#include "output_check.h"
 #include "output_stream.h"
 #include "reference_lines.h"
 #include "scan.h"
@@ -73,7 +75,8 @@ std::string forum_code_of(const std::vector<std::string>& fields) {
   return code;
 }
 
-void reference_scan(std::string_view log, uint32_t log_index, std::vector<RefNote>& notes) {
+// Returns the state the machine ends in.
+int reference_scan(std::string_view log, uint32_t log_index, std::vector<RefNote>& notes) {
   ReferenceReader reader(log, false);
   std::string line;
   uint64_t offset = 0;
@@ -81,6 +84,9 @@ void reference_scan(std::string_view log, uint32_t log_index, std::vector<RefNot
   RefNote pending;
   while (reader.read_line(line)) {
     const char* text = line.c_str();
+    // A line that is no marker line after a Note line is looked at again as
+    // a Note line.
+    if (state == 1 && std::strncmp(text, "[ BASENOTE", 10) != 0) state = 0;
     switch (state) {
       case 0:
         if (std::strncmp(text, "Note", 4) == 0) {
@@ -93,12 +99,8 @@ void reference_scan(std::string_view log, uint32_t log_index, std::vector<RefNot
         }
         break;
       case 1:
-        if (std::strncmp(text, "[ BASENOTE", 10) == 0) {
-          pending.marker = field_number(fields_of(line), 3);
-          state = 2;
-        } else {
-          state = 0;
-        }
+        pending.marker = field_number(fields_of(line), 3);
+        state = 2;
         break;
       case 2:
         state = 3;
@@ -111,10 +113,11 @@ void reference_scan(std::string_view log, uint32_t log_index, std::vector<RefNot
     }
     offset += line.size();
   }
+  return state;
 }
 
 // The note's bytes as they stand at its offset, cut short where the log ends.
-std::string note_bytes(std::string_view log, const RefNote& note) {
+std::string copied_bytes(std::string_view log, const RefNote& note) {
   ReferenceReader reader(log.substr(note.offset), false);
   std::string bytes, line;
   for (int i = 0; i < 4; ++i) {
@@ -128,6 +131,14 @@ std::string note_bytes(std::string_view log, const RefNote& note) {
     if (!reader.read_line(line)) return bytes;
     bytes += line;
   }
+  return bytes;
+}
+
+// The note as it is written: its bytes, and CR LF after them when they do
+// not end in a line feed.
+std::string note_bytes(std::string_view log, const RefNote& note) {
+  std::string bytes = copied_bytes(log, note);
+  if (bytes.empty() || bytes.back() != '\n') bytes += "\r\n";
   return bytes;
 }
 
@@ -197,11 +208,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!best || wins_over(note, *best, arg_names)) best = &note;
   }
   std::string expected;
-  for (const auto& [key, note] : kept) expected += note_bytes(contents[chosen[note->log_index]], *note);
+  // Read again, the output gives every note as long as no copy ends inside
+  // the head of a note (its last lines a Note line and a marker line): then
+  // the note after it would be taken for the rest of that head.
+  bool heads_closed = true;
+  for (const auto& [key, note] : kept) {
+    std::string copy = note_bytes(contents[chosen[note->log_index]], *note);
+    std::vector<RefNote> inside;
+    if (reference_scan(copy, 0, inside) >= 2) heads_closed = false;
+    expected += copy;
+  }
 
   std::string bytes;
   FUZZ_CHECK(read_file(out_path, bytes));
   FUZZ_CHECK(bytes == expected);
+  // So it is no file that an output must not replace.
+  if (heads_closed) {
+    FUZZ_CHECK(notepick::check_output({paths[0], out_path}) == notepick::OutputCheck::may_be_replaced);
+  }
   for (size_t i = 0; i < file_count; ++i) FUZZ_CHECK(read_file(paths[i], bytes) && bytes == contents[i]);
   FUZZ_CHECK(list_dir(scratch_dir()).size() == file_count + 1);
   for (const std::string& path : paths) unlink(path.c_str());

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <new>
 
+#include "card_file_head.h"
+#include "cleanup_signals.h"
 #include "files.h"
 #include "input_stream.h"
 #include "message_card.h"
@@ -60,6 +62,16 @@ int check_card_is_no_input(int log_fd, int card_fd, const LogcardOptions& o) {
   return 0;
 }
 
+// A log or some other file named as the card file by mistake is refused
+// before it is emptied. Returns 0 or the status, reported.
+int refuse_foreign_card_file(OutputStream& err, int card_fd, const char* card_name) {
+  CardHeadCheck head = check_card_file_head(card_fd, card_name);
+  if (head.verdict == CardHead::unreadable) return fatal_error(err, kOutputOpen, head.error);
+  if (head.verdict == CardHead::accepted) return 0;
+  err.format(kNotACardFile, kCantOpenOutput, card_name);
+  return kOutputOpen;
+}
+
 // Returns 0, or the error routine's code for a list that could not be read.
 int load_table(Run& run, const std::string& name, LookupTable& table) {
   LoadResult r = load_lookup_file(name.c_str(), table);
@@ -109,6 +121,8 @@ int run_with_files(int argc, const char* const argv[], OutputStream& err) {
   bool card_created = false;
   int card_fd = open_card_file(card_name, card_created);
   if (card_fd < 0) return fatal_error(err, kOutputOpen, errno);
+  // Cleared only once the card file is closed, as `out` goes before it.
+  RemovalOnSignal unfinished(RemovalSlot::card_file);
   OutputStream out(card_fd, StreamMode::text);
 
   Run run(in, out, err);
@@ -123,7 +137,9 @@ int run_with_files(int argc, const char* const argv[], OutputStream& err) {
     if (card_created) remove_file(card_name);  // it is ours and empty
     return fatal_error(err, kOutputOpen, e);
   }
+  if (int code = refuse_foreign_card_file(err, card_fd, card_name)) return code;
   if (empty_file(card_fd) != 0) return fatal_error(err, kOutputOpen, errno);
+  unfinished.arm(card_name);  // an interrupted run leaves no card cut short
 
   if (int code = load_tables(run)) return code;
   print_banner(err);

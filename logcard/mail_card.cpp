@@ -5,6 +5,7 @@
 #include "message_card.h"
 #include "messages.h"
 #include "next_token.h"
+#include "value_end.h"
 
 namespace {
 
@@ -13,6 +14,22 @@ void set_date(MessageState& msg, const char* token) {
   msg.date[0] = '1';
   msg.date[1] = '9';
   copy_field(msg.date + 2, sizeof msg.date - 2, or_empty(token));
+  end_value_at_line_end(msg.date);
+}
+
+void set_after_date(MessageState& msg, const char* token) {
+  copy_field(msg.after_date, kFieldSize, or_empty(token));
+  end_value_at_line_end(msg.after_date);
+}
+
+void set_sender_id(MessageState& msg, const char* token) {
+  copy_field(msg.sender_id, kFieldSize, or_empty(token));
+  end_value_at_line_end(msg.sender_id);
+}
+
+void set_handle(MessageState& msg, const char* value) {
+  copy_field(msg.handle, kFieldSize, or_empty(value));
+  end_value_at_line_end(msg.handle);
 }
 
 void write_mail_card(Run& run, int copied_headers) {
@@ -43,8 +60,8 @@ void parse_sender_line(const char* line, MessageState& msg) {
   TokenCursor cursor(copy.text);
   next_token(cursor, delims);
   next_token(cursor, delims);
-  copy_field(msg.sender_id, kFieldSize, or_empty(next_token(cursor, delims)));
-  copy_field(msg.handle, kFieldSize, or_empty(next_token(cursor, delims)));
+  set_sender_id(msg, next_token(cursor, delims));
+  set_handle(msg, next_token(cursor, delims));
 }
 
 void parse_mail_date_line(const char* line, MessageState& msg) {
@@ -53,7 +70,7 @@ void parse_mail_date_line(const char* line, MessageState& msg) {
   next_token(cursor, kSpaceColonParens);
   set_date(msg, next_token(cursor, kSpaceColon));
   // The space alone, so that the colon of a time stays in the token.
-  copy_field(msg.after_date, kFieldSize, or_empty(next_token(cursor, kSpace)));
+  set_after_date(msg, next_token(cursor, kSpace));
 }
 
 void parse_mail_subject_line(const char* line, MessageState& msg, bool tab_removal) {
@@ -67,6 +84,7 @@ void parse_mail_subject_line(const char* line, MessageState& msg, bool tab_remov
     title = without_tabs;
   }
   copy_field(msg.title, kTitleSize, title);
+  end_value_at_line_end(msg.title);
 }
 
 void parse_hasshinnin_line(const char* line, MessageState& msg, const LookupTable* handles) {
@@ -75,13 +93,13 @@ void parse_hasshinnin_line(const char* line, MessageState& msg, const LookupTabl
   TokenCursor cursor(copy.text);
   next_token(cursor, delims);
   next_token(cursor, delims);
-  copy_field(msg.sender_id, kFieldSize, or_empty(next_token(cursor, delims)));
+  set_sender_id(msg, next_token(cursor, delims));
   next_token(cursor, kSpace);
   next_token(cursor, kSpace);
   set_date(msg, next_token(cursor, kSpace));
-  copy_field(msg.after_date, kFieldSize, or_empty(next_token(cursor, kSpace)));
+  set_after_date(msg, next_token(cursor, kSpace));
   // A handle written on this line is never used.
-  copy_field(msg.handle, kFieldSize, or_empty(handles ? lookup_handle(*handles, msg.sender_id) : nullptr));
+  set_handle(msg, handles ? lookup_handle(*handles, msg.sender_id) : nullptr);
 }
 
 void write_sender_mail_card(Run& run) {

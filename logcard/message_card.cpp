@@ -9,6 +9,7 @@
 #include "messages.h"
 #include "next_token.h"
 #include "recognizers.h"
+#include "value_end.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ void take_title(const Run& run, const char* from, char (&dest)[kTitleSize]) {
   } else {
     copy_field(dest, kTitleSize, from);
   }
+  end_value_at_line_end(dest);
 }
 
 // Reads the header lines after a note header and takes the message apart.
@@ -65,6 +67,14 @@ int read_note_headers(Run& run) {
 
 namespace {
 
+// An unlisted forum still gets its line, with an empty name.
+void add_forum_name_line(CardText& text, const char* listed_name) {
+  char name[kFieldSize];
+  copy_field(name, kFieldSize, or_empty(listed_name));
+  end_value_at_line_end(name);
+  add_keyword_line(text, name, kForumNameKey);
+}
+
 void write_note_card(Run& run, bool base_note) {
   const MessageState& msg = run.msg;
   const LogcardOptions& o = run.options;
@@ -75,8 +85,7 @@ void write_note_card(Run& run, bool base_note) {
     text.add(kKeyStart).add_decimal(msg.base_note, 4, '0').add(kBasKey);
     text.add(kKeyStart).add_decimal(msg.reply, 4, '0').add(kResKey);
     add_keyword_line(text, msg.forum_code, kJumpKey);
-    // An unlisted forum still gets its line, with an empty name.
-    if (o.forum_list) add_keyword_line(text, or_empty(lookup_forum(run.tables->forums, msg.forum_code)), kForumNameKey);
+    if (o.forum_list) add_forum_name_line(text, lookup_forum(run.tables->forums, msg.forum_code));
     add_keyword_line(text, msg.title, kTitleKey);
     add_keyword_line(text, msg.subject, kSubjectKey);
     add_keyword_line(text, msg.sender_id, kIdKey);
@@ -202,11 +211,13 @@ void parse_id_date_line(const char* line, MessageState& msg, bool mash, const Lo
   }
   format_date(msg);
   copy_word(msg.sender_id, kFieldSize, words[9]);
+  end_value_at_line_end(msg.sender_id);
   if (!words[10].begin && handles) {
     copy_field(msg.handle, kFieldSize, or_empty(lookup_handle(*handles, msg.sender_id)));
   } else {
     copy_word(msg.handle, kFieldSize, words[10]);
   }
+  end_value_at_line_end(msg.handle);
 }
 
 int write_message_card(Run& run) {

@@ -63,3 +63,6 @@ inline constexpr char kCantOpenOutput[] = "Can't open output file";
 inline constexpr char kErrorProcessing[] = "Error processing file";
 inline constexpr char kCantOpenOption[] = "Can't open Option file";
 inline constexpr char kCantWriteOutput[] = "Can't write output file";
+// With kCantOpenOutput and the card file's name: an existing file that holds
+// no cards, left untouched.
+inline constexpr char kNotACardFile[] = "%s: %s is not a card file\n";

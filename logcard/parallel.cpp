@@ -104,6 +104,7 @@ class Stretches {
   ParallelOutcome convert(unsigned helpers) {
     std::vector<std::thread> threads;
     try {
+      HelperThreadSignals mask;
       while (threads.size() < helpers) threads.emplace_back([this] { help(); });
     } catch (const std::system_error&) {
       // as many as the system gave

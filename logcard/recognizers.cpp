@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "next_token.h"
 #include "decimal.h"
+#include "value_end.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ void take_note_words(const char* line, int16_t& base_note, char (&forum_code)[kF
   std::memcpy(forum_code, last, n);
   forum_code[n] = '\0';
   cut_forum_code(forum_code);
+  end_value_at_line_end(forum_code);
 }
 
 // In the forum list's tables the code of a "<code>" prompt is looked up with

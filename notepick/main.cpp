@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "cleanup_signals.h"
 #include "report.h"
 #include "run.h"
-#include "signals.h"
 
 int main(int argc, char** argv) {
-  notepick::install_signal_handlers();
+  install_signal_handlers();
   std::vector<std::string> args(argv + 1, argv + argc);
   return notepick::run_notepick(args, error_stream());
 }

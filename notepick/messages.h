@@ -24,6 +24,7 @@ inline constexpr char kNoMemoryForSort[] = "Not Enough Memory\n";
 inline constexpr char kCannotOpen[] = "Error :Can't Open %s \n";
 inline constexpr char kCannotRead[] = "Error :Can't Read %s \n";
 inline constexpr char kCannotUpdate[] = "Error :Can't Update %s \n";
+inline constexpr char kNotBaseNoteFile[] = "Error :%s is not a base-note file \n";  // the output, untouched
 inline constexpr char kNoTempName[] = "Error :Can't Makan %s \n";  // with "(null)"
 
 inline constexpr char kProgressStart[] = "%s ";

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "messages.h"
+#include "output_check.h"
 #include "parallel_scan.h"
 #include "replace.h"
 #include "run_state.h"
@@ -87,6 +88,10 @@ int run_steps(const std::vector<std::string>& args, OutputStream& err) {
     return kExitFailure;
   }
   err.write(kBanner);
+  if (check_output(names) == OutputCheck::not_base_note_file) {
+    err.format(kNotBaseNoteFile, names.back().c_str());
+    return kExitFailure;
+  }
   NotepickRun run(err);
   if (!scan_logs(run, names)) return kExitFailure;
   if (run.note_count == 0) return kExitFailure;

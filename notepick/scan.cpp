@@ -27,12 +27,6 @@ bool starts_with(const char* line, const char* prefix) {
   return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
 }
 
-// The beginning of a Note line, and NUL: no other line begins a note.
-const LineStarts& note_line_stops() {
-  static const LineStarts stops{std::string_view("\0", 1), kNotePrefix};
-  return stops;
-}
-
 // Skips `count` fields and returns the next one (nullptr when missing).
 char* field_after(TokenCursor& cursor, int count) {
   for (int i = 0; i < count; ++i) {
@@ -83,6 +77,11 @@ bool record_pending_note(NotepickRun& run) {
 
 }  // namespace
 
+const LineStarts& note_line_stops() {
+  static const LineStarts stops{std::string_view("\0", 1), kNotePrefix};
+  return stops;
+}
+
 void split_note_line(char* line, NoteRecord& pending) {
   TokenCursor cursor(line);
   char* number = field_after(cursor, 1);
@@ -116,10 +115,13 @@ int advance_note_state(int& state, char* line, ScanFields& fields, OutputStream&
         split_marker_line(line, fields.pending);
         err.write(kNoteMark);  // as "%s" writes it, without a printf per note
         state = 2;
-      } else {
-        state = 0;
+        return 0;
       }
-      return 0;
+      // A line that is no marker line may be the Note line of the next note:
+      // after a lone Note line (a note's last trailing line, in an output
+      // read again) the note that follows must not go unseen.
+      state = 0;
+      return advance_note_state(state, line, fields, err);
     case 2:
       state = 3;
       return 0;

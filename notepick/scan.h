@@ -3,6 +3,7 @@
 // keeps a note record for it.
 #pragma once
 
+#include "line_starts.h"
 #include "output_stream.h"
 #include "run_state.h"
 
@@ -23,6 +24,10 @@ ScanResult scan_log_file(NotepickRun& run, const char* name);
 // file's notes.
 ScanResult scan_log_notes(NotepickRun& run, const char* name);
 void report_found_count(NotepickRun& run);
+
+// The beginning of a Note line, and NUL: no other line begins a note, so
+// the lines before one can be passed over (InputStream::take_plain_lines).
+const LineStarts& note_line_stops();
 
 // One step of the line machine; `state` is 0 to 3. Returns 1 when `line` was
 // the length line that completes a note in `fields.pending`, else 0. The line

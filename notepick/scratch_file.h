@@ -7,9 +7,11 @@
 
 #include <string>
 
-#include "signals.h"
+#include "cleanup_signals.h"
 
 namespace notepick {
+
+using ScratchSlot = RemovalSlot;
 
 class ScratchFile {
  public:

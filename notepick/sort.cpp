@@ -95,7 +95,12 @@ class NoteCopier {
     size_t extent = (kHeaderLines + kTrailerLines) * kLineMax + note.body_length;
     if (!note_.read(fd, note.note_offset, extent)) return WriteResult::failed;
     // At the end of the log the note is simply cut short there.
+    last_byte_ = '\n';
     copy_lines(kHeaderLines) && copy_body(note.body_length) && copy_lines(kTrailerLines);
+    // A note that ends inside a line (the log's end, a line read cut at its
+    // limit) is ended, or the next note would stick to its last line and go
+    // unseen when the output is read again.
+    if (last_byte_ != '\n') out_.write("\r\n", 2);
     return out_.failed() ? WriteResult::failed : WriteResult::written;
   }
 
@@ -137,6 +142,7 @@ class NoteCopier {
       std::string_view piece = note_.next_piece();
       if (piece.empty()) return false;
       out_.write(piece);
+      last_byte_ = piece.back();
     }
     return true;
   }
@@ -144,6 +150,7 @@ class NoteCopier {
   bool copy_body(size_t length) {
     std::string_view body = note_.next_bytes(length);
     out_.write(body);
+    if (!body.empty()) last_byte_ = body.back();
     return body.size() == length;
   }
 
@@ -151,6 +158,7 @@ class NoteCopier {
   OutputStream& out_;
   std::vector<OpenLog> open_;
   NoteBytes note_;
+  char last_byte_ = '\n';  // of the note being copied
 };
 
 }  // namespace

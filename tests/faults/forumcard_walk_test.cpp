@@ -24,7 +24,7 @@ using testing_support::write_file;
 namespace {
 
 const std::string kFixtures = std::string(FIXTURES_DIR) + "/forumcard/";
-const std::string kOldCards = "old cards\r\n";
+const std::string kOldCards = "#S\r\n#Told cards\r\n";
 
 struct ForumcardFiles {
   testing_support::TempDir dir;
@@ -89,7 +89,12 @@ TEST(ForumcardFaultWalk, ALogOfIndexPages) {
         EXPECT_EQ(now, kOldCards);
         break;
       case Call::read:
-        ASSERT_TRUE(on_log) << p.file;
+        if (!on_log) {
+          // The head of the old card file, looked at before it is emptied.
+          expect_failure(2, kCantOpenOutput, p.error);
+          EXPECT_EQ(now, kOldCards);
+          break;
+        }
         expect_failure(3, kErrorProcessing, p.error);
         // Whole card groups only: what the lines read so far gave.
         EXPECT_EQ(cards.compare(0, now.size(), now), 0) << now;
@@ -100,7 +105,9 @@ TEST(ForumcardFaultWalk, ALogOfIndexPages) {
         EXPECT_EQ(cards.compare(0, now.size(), now), 0) << now;
         break;
       case Call::close:
-        if (on_log) {  // a failed close of the log changes nothing
+        // A failed close of the log changes nothing, nor does one of the
+        // descriptor the card file's head was read through (the first close).
+        if (on_log || p.nth == 1) {
           EXPECT_EQ(r.status, 0) << r.errors;
           EXPECT_EQ(r.errors, clean_errors);
           EXPECT_EQ(now, cards);

@@ -26,7 +26,7 @@ namespace {
 
 const std::string kFixtures = std::string(FIXTURES_DIR) + "/logcard/";
 const size_t kBannerLength = sizeof kBanner - 1;
-const std::string kOldCard = "an old card file\r\n";
+const std::string kOldCard = "#S\r\nan old card file\r\n";
 
 size_t count_of(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -139,6 +139,10 @@ TEST(LogcardFaultWalk, AConversionWithBothLists) {
           bool cut_in_line = card.compare(0, head.size(), head) != 0;
           if (cut_in_line) head.resize(head.size() - 2);  // the line end added before "#E"
           EXPECT_EQ(card.compare(0, head.size(), head), 0) << head;
+        } else if (on_card) {
+          // The head of the old card file, looked at before it is emptied.
+          expect_failure(2, kCantOpenOutput);
+          EXPECT_EQ(now, kOldCard);
         } else {
           ASSERT_TRUE(on_list) << p.file;
           expect_failure(1, kCantOpenInput);
@@ -150,7 +154,9 @@ TEST(LogcardFaultWalk, AConversionWithBothLists) {
         expect_failure(2, kCantWriteOutput);
         break;
       case Call::close:
-        if (on_card) {
+        // The first close is that of the descriptor the card file's head was
+        // read through: nothing was written through it.
+        if (on_card && p.nth != 1) {
           expect_failure(2, kCantWriteOutput);
         } else {
           expect_clean();  // a failed close of an input changes nothing
@@ -228,6 +234,35 @@ TEST(LogcardFaultWalk, ACardFileThatIsAnInputIsRefused) {
   EXPECT_EQ(result.clean.status, 2);
   EXPECT_EQ(result.clean.errors, perror_line(kCantOpenOutput, EINVAL));
   std::printf("logcard refusal: %zu fault points, %zu faulted runs\n", result.calls, result.runs);
+}
+
+// `logcard my1.crd my1.log`: the log named as the card file is no card file.
+// Whatever call fails, it keeps every byte.
+TEST(LogcardFaultWalk, ALogNamedAsTheCardFileIsRefused) {
+  LogcardFiles files;
+  files.args = {files.card, files.log};
+  const std::string refused = "Can't open output file: " + files.log + " is not a card file\r\n";
+  auto check = [&](const FaultPoint& p, const Outcome& r) {
+    files.expect_inputs_untouched();
+    EXPECT_EQ(read_file(files.card), kOldCard);
+    if (p.kind == Call::open && p.file == files.card) {
+      EXPECT_EQ(r.status, 1);
+    } else if (p.kind == Call::allocation) {
+      EXPECT_EQ(r.status, 3);
+    } else if (p.kind == Call::close) {
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.errors, refused);
+    } else {
+      EXPECT_EQ(r.status, 2);
+      EXPECT_TRUE(r.errors == refused || r.errors == perror_line(kCantOpenOutput, p.error)) << r.errors;
+    }
+  };
+  fault_walk::Walk walk = walk_over(files, check);
+  walk.errors = [](Call kind) { return kind == Call::allocation ? std::vector<int>{ENOMEM} : fault_walk::usual_errors(kind); };
+  auto result = fault_walk::walk_faults(walk);
+  EXPECT_EQ(result.clean.status, 2);
+  EXPECT_EQ(result.clean.errors, refused);
+  std::printf("logcard, log as card file: %zu fault points, %zu faulted runs\n", result.calls, result.runs);
 }
 
 // A log with nothing to convert: its card file goes at the end, and a fault

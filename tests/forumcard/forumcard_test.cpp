@@ -183,7 +183,7 @@ TEST(Forumcard, FailureStatuses) {
 TEST(Forumcard, LogWithoutIndexLinesLeavesAnEmptyCardFile) {
   TempDir dir;
   write_file(dir.file("log"), crlf("[INDEX] no\n [ INDEX ] no\nmenu\n"));
-  write_file(dir.file("cards"), "old cards\r\n");
+  write_file(dir.file("cards"), "#S\r\n#Told cards\r\n");
   RunResult r = forumcard({dir.file("log"), dir.file("cards")});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.errors, kBannerLine);
@@ -206,6 +206,31 @@ TEST(Forumcard, CardFileThatIsTheLogIsRefused) {
     EXPECT_EQ(r.errors, crlf("Can't open output file: Invalid argument\n"));
     EXPECT_EQ(read_file(dir.file("log")), log);
   }
+}
+
+// `forumcard my1.crd my1.log`: the log named second is no card file and keeps
+// every byte, as does the card file named first; an old card file is replaced.
+TEST(Forumcard, RefusesAFileThatIsNoCardFile) {
+  TempDir dir;
+  const std::string log = dir.file("my1.log"), card = dir.file("my1.crd");
+  const std::string log_bytes = read_file(kFixtures + "index.log"), card_bytes = read_file(kFixtures + "index.cards");
+  write_file(log, log_bytes);
+  write_file(card, card_bytes);
+  RunResult r = forumcard({card, log, "/I"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.errors, "Can't open output file: " + log + " is not a card file\r\n");
+  EXPECT_EQ(read_file(log), log_bytes);
+  EXPECT_EQ(read_file(card), card_bytes);
+
+  write_file(card, "#S\r\n#Told\r\n");
+  RunResult replaced = forumcard({log, card});
+  EXPECT_EQ(replaced.status, 0);
+  EXPECT_EQ(read_file(card), card_bytes);
+
+  // The same file is refused as such first.
+  RunResult same = forumcard({log, log});
+  EXPECT_EQ(same.errors, crlf("Can't open output file: Invalid argument\n"));
+  EXPECT_EQ(read_file(log), log_bytes);
 }
 
 TEST(Forumcard, FailedCardWritesEndTheRun) {

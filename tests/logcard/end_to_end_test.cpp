@@ -1,6 +1,7 @@
 // Runs the built logcard on fixture logs and compares the card file, the
 // standard error bytes, the exit status and which files remain.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,7 +70,7 @@ TEST(Logcard, ConvertsFixtureLogs) {
   for (const auto& c : cases) {
     TempDir dir;
     std::string card = dir.file("out.card");
-    write_file(card, "stale contents that must go");
+    write_file(card, "#S\r\n#Tstale contents that must go\r\n#E\r\n");
     std::vector<std::string> args = {kFixtures + c.log, card};
     args.insert(args.end(), c.options.begin(), c.options.end());
     RunResult r = logcard(args);
@@ -83,7 +84,7 @@ TEST(Logcard, ConvertsFixtureLogs) {
 TEST(Logcard, NothingToConvertLeavesNoCardFile) {
   TempDir dir;
   std::string card = dir.file("out.card");
-  write_file(card, "old cards");
+  write_file(card, "#S\r\nold cards\r\n");
   RunResult r = logcard({kFixtures + "nothing.log", card});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.errors, fixture("banner.stderr"));
@@ -127,7 +128,7 @@ TEST(Logcard, ErrorRoutineCodes) {
       {{log, card, "/H" + dir.file("sub")}, 1, perror_line("Can't open input file", "Is a directory"), empty},
   };
   for (const auto& c : cases) {
-    if (c.after == empty) write_file(card, "old cards");
+    if (c.after == empty) write_file(card, "#S\r\nold cards\r\n");
     RunResult r = logcard(c.args);
     EXPECT_EQ(r.status, c.status) << c.errors;
     EXPECT_EQ(r.errors, c.errors);
@@ -220,6 +221,113 @@ TEST(Logcard, RefusesToEmptyAnInput) {
   EXPECT_FALSE(file_exists(fresh));
 }
 
+// `logcard my1.crd my1.log`: the log named second is no card file, and
+// neither file loses a byte; the option scan still comes first.
+TEST(Logcard, RefusesAFileThatIsNoCardFile) {
+  TempDir dir;
+  const std::string log = dir.file("my1.log"), card = dir.file("my1.crd");
+  write_file(log, fixture("session.log"));
+  write_file(card, fixture("session.card"));
+  ::symlink(log.c_str(), dir.file("link").c_str());
+  const std::string invalid_x =
+      "\r\n\x96\xb3\x8c\xf8\x82\xc8\x83I\x83v\x83V\x83\x87\x83\x93 x \x82\xf0\x96\xb3\x8e\x8b\x82\xb5\x82\xdc"
+      "\x82\xb7\x81" "B\r\n";  // "\n無効なオプション x を無視します。\n"
+  for (const std::string& target : {log, dir.file("link")}) {
+    RunResult r = logcard({card, target, "/Xx"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.errors, invalid_x + "Can't open output file: " + target + " is not a card file\r\n");
+    EXPECT_EQ(read_file(log), fixture("session.log"));
+    EXPECT_EQ(read_file(card), fixture("session.card"));
+  }
+
+  // Only the first line of a card file counts, exactly.
+  const struct {
+    std::string head;
+    bool card_file;
+  } heads[] = {
+      {"#S\r\n", true}, {"#S\n#Tx\n", true}, {"", true}, {"#S", false}, {"#S\r", false},
+      {"#Sx\r\n", false}, {"#s\r\n", false}, {"\r\n#S\r\n", false}, {std::string(1, '\0'), false},
+  };
+  for (const auto& c : heads) {
+    write_file(dir.file("old"), c.head);
+    RunResult r = logcard({log, dir.file("old")});
+    if (c.card_file) {
+      EXPECT_EQ(r.status, 0) << c.head;
+      EXPECT_EQ(read_file(dir.file("old")), fixture("session.card")) << c.head;
+    } else {
+      EXPECT_EQ(r.status, 2) << c.head;
+      EXPECT_EQ(read_file(dir.file("old")), c.head);
+    }
+  }
+}
+
+// The head lines of every card in `card`: "#S" up to and with the "#T" line.
+std::vector<std::string> card_heads(const std::string& card) {
+  std::vector<std::string> lines;
+  bool in_head = false;
+  for (size_t at = 0; at < card.size();) {
+    size_t end = card.find("\r\n", at);
+    if (end == std::string::npos) end = card.size();
+    std::string line = card.substr(at, end - at);
+    if (line == "#S") in_head = true;
+    if (in_head) lines.push_back(line);
+    if (line.rfind("#T", 0) == 0) in_head = false;
+    at = end + 2;
+  }
+  return lines;
+}
+
+// Fields that nothing stops before the line end ("(SIG01" without its ")", a
+// sender without a handle), and lines and list values that end in CR CR LF:
+// every value ends at its line's end, is looked up so, and no head line of
+// a card breaks in two.
+TEST(Logcard, NoCardLineBreaksInTwo) {
+  TempDir dir;
+  write_file(dir.file("a.log"),
+             "Note 0123  93/12/05 22:10  (SIG01\r\n[ BASENOTE ] 0123\r\nTitle: trip\r\r\n"
+             "Size 1 bytes Date: Sun 12/05/93 From: PXA01234\r\r\nbody\r\nOPEN>\r\n"
+             "Note 0124  93/12/05 22:10  (SIG01\r\n[ RES 0001 ] 0123\r\nTitle: t\rrip\r\n"
+             "Subject: Re: trip\r\r\nSize 1 bytes Date: Sun 12/05/93 From: PXB00042 (Ha\rnako\r)\r\nOPEN>\r\n"
+             "Sender : PXA01234\r\nDate   : 93/12/05 22:10\r\r\nTo     : PXB00042\r\n"
+             "Subject: hello\r\r\nmail body\r\n");
+  write_file(dir.file("h.txt"), "PXA01234 Taro\r\r\n");
+  write_file(dir.file("f.txt"), "SIG01 Travel\r\r\n");
+  RunResult r = logcard({dir.file("a.log"), dir.file("c.crd"), "/H" + dir.file("h.txt"), "/B" + dir.file("f.txt")});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  const std::string card = read_file(dir.file("c.crd"));
+  const std::string at = "\x81\x97";  // "＠"
+  const std::vector<std::string> expected = {
+      "#S", "#K0123" + at + "BAS", "#K0000" + at + "RES", "#KSIG01" + at + "JUMP",
+      "#KTravel" + at + "\x89\xef\x8b" "c\x8e\xba", "#Ktrip" + at + "TITLE", "#Ktrip" + at + "SUBJECT",
+      "#KPXA01234" + at + "ID", "#KTaro" + at + "HANDLE", "#K1993/12/05",
+      "#TSIG01 [0123]:trip" + std::string(36, ' ') + "[0000]",
+      "#S", "#K0124" + at + "BAS", "#K0001" + at + "RES", "#KSIG01" + at + "JUMP",
+      "#KTravel" + at + "\x89\xef\x8b" "c\x8e\xba", "#Kt\rrip" + at + "TITLE", "#KRe: trip" + at + "SUBJECT",
+      "#KPXB00042" + at + "ID", "#KHa\rnako" + at + "HANDLE", "#K1993/12/05",
+      "#TSIG01 [0124]:Re: trip" + std::string(32, ' ') + "[0001]",
+      "#S", "#KMAIL" + at + "JUMP", "#Khello" + at + "TITLE", "#KPXA01234" + at + "ID", "#K" + at + "HANDLE",
+      "#K1993/12/05", "#K22:10", "#TFROM PXA01234 :hello",
+  };
+  EXPECT_EQ(card_heads(card), expected);
+  // The copied header lines keep their bytes.
+  EXPECT_NE(card.find("\r\nTitle: trip\r\r\nSize 1 bytes"), std::string::npos);
+}
+
+// A FIFO is written as before: it has no head to look at.
+TEST(Logcard, WritesIntoAFifo) {
+  TempDir dir;
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int reader = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);  // keeps logcard's open from waiting
+  ASSERT_GE(reader, 0);
+  RunResult r = logcard({kFixtures + "mail-only.log", fifo});
+  EXPECT_EQ(r.status, 0);
+  char bytes[4096];
+  ssize_t n = ::read(reader, bytes, sizeof bytes);
+  ::close(reader);
+  EXPECT_EQ(std::string(bytes, n > 0 ? static_cast<size_t>(n) : 0), fixture("mail-only.card"));
+}
+
 TEST(Logcard, RemovesOnlyARegularCardFile) {
   RunResult null_run = logcard({kFixtures + "nothing.log", "/dev/null"});
   EXPECT_EQ(null_run.status, 0);
@@ -227,7 +335,7 @@ TEST(Logcard, RemovesOnlyARegularCardFile) {
 
   // The link goes; its target stays, emptied.
   TempDir dir;
-  write_file(dir.file("target"), "old cards");
+  write_file(dir.file("target"), "#S\nold cards\n");
   ::symlink(dir.file("target").c_str(), dir.file("link").c_str());
   RunResult link_run = logcard({kFixtures + "nothing.log", dir.file("link")});
   EXPECT_EQ(link_run.status, 0);

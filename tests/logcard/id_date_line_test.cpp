@@ -11,6 +11,14 @@
 
 namespace {
 
+// A value ends at its first LF, less the CR bytes before it.
+void end_at_line_end(char* value) {
+  std::string text(value);
+  text = text.substr(0, text.find('\n'));
+  while (!text.empty() && text.back() == '\r') text.pop_back();
+  std::strcpy(value, text.c_str());
+}
+
 void reference_parse(const char* line, MessageState& msg, bool mash, const LookupTable* handles) {
   const char* const delims = " /()";
   LineCopy copy(line, true);
@@ -28,9 +36,11 @@ void reference_parse(const char* line, MessageState& msg, bool mash, const Looku
   format_date(msg);
   next_token(cursor, delims);
   copy_field(msg.sender_id, kFieldSize, or_empty(next_token(cursor, delims)));
+  end_at_line_end(msg.sender_id);
   const char* handle = next_token(cursor, delims);
   if (!handle && handles) handle = lookup_handle(*handles, msg.sender_id);
   copy_field(msg.handle, kFieldSize, or_empty(handle));
+  end_at_line_end(msg.handle);
 }
 
 // Words of the bytes that matter: the delimiters, the bytes next to them in

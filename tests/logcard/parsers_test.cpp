@@ -124,8 +124,10 @@ TEST(MailHeaders, SenderLayout) {
     const char *line, *id, *handle;
   } senders[] = {
       {"Sender : PXA01234 (Taro)\n", "PXA01234", "Taro"},
-      {"Sender : PXA01234 Taro\n", "PXA01234", "Taro\n"},  // the line end stays with the last word
-      {"Sender : PXA01234\n", "PXA01234\n", ""},
+      // The line end comes with the last word, and is cut off.
+      {"Sender : PXA01234 Taro\n", "PXA01234", "Taro"},
+      {"Sender : PXA01234 Ta\rro\r\r\n", "PXA01234", "Ta\rro"},
+      {"Sender : PXA01234\n", "PXA01234", ""},
       {"Sender\n", "", ""},
   };
   for (const auto& c : senders) {

@@ -25,8 +25,12 @@ TEST(ClassifyHeader, KindsNumbersAndForumCodes) {
       {"\x1b[;H\x1b[2JNote\n", 2, 0, ""},    // nothing after Note
       {"Note \n", 3, 0, ""},                 // the line end alone is the last word
       {"Note 0005 (SIG01) \n", 3, 5, ""},    // a space before the line end
-      {"Note 0005 (SIG01\n", 3, 5, "SIG01\n"},
-      {"Note 0005\n", 3, 5, "005\n"},        // the number is the last word too
+      // Without its ")" the code runs to the line end, which is cut off.
+      {"Note 0005 (SIG01\n", 3, 5, "SIG01"},
+      {"Note 0005 (SIG01\r\r\n", 3, 5, "SIG01"},
+      {"Note 0005 (SI\rG01\n", 3, 5, "SI\rG01"},
+      {"Note 0005 (SIG01", 3, 5, "SIG01"},
+      {"Note 0005\n", 3, 5, "005"},          // the number is the last word too
       {"Note 0005 ))AB)C\n", 3, 5, ")AB"},   // leading ")" stay, the next one cuts
       {"Note 70000 (X)\n", 3, 4464, "X"},    // 16-bit wrapping
       {"Note 0001 " + long_code, 3, 1, std::string(78, 'A')},  // 79 bytes copied in

@@ -48,6 +48,8 @@ fault_walk::Outcome run_here(const Workspace& ws, const Names& args, const std::
 }
 
 const std::string kOldNote = note_text(1, "OLD", 1, "kept from an earlier run\r\n");
+// An earlier run's output: a base-note file, which a run may replace.
+const std::string kOldOutput = kOldNote;
 
 // The output is one of the logs; the others come through a quoted wildcard.
 struct OutputAmongLogs {
@@ -123,6 +125,10 @@ TEST(Faults, EveryFailingCallLeavesTheOutputWholeOldOrNew) {
       if (p.kind == sys::Call::allocation) {
         tail = fault_walk::ends_with(r.errors, "Not Enough Memory\r\n") ? "Not Enough Memory\r\n"
                                                                           : "not enough memory\r\n";
+      } else if (p.kind == sys::Call::stat && p.file == setup.out && !copying) {
+        // The log that is the output cannot be looked at: in doubt the
+        // output is read, and as a log it holds more than notes.
+        tail = formatted(kNotBaseNoteFile, setup.out);
       } else if (p.kind == sys::Call::read && on_log && !copying) {
         tail = formatted(kCannotRead, p.file);
       } else if ((p.kind == sys::Call::open || (p.kind == sys::Call::fstat && !copying)) &&
@@ -168,20 +174,69 @@ TEST(Faults, EveryFailingCallLeavesTheOutputWholeOldOrNew) {
   std::printf("notepick: %zu fault points, %zu faulted runs\n", result.calls, result.runs);
 }
 
+// An earlier output that is no log of the run is read for the check that it
+// holds only notes before it is replaced. Whatever call fails, the run ends
+// with the output whole, old or new, and never refuses it: a check that
+// cannot read it leaves it to the steps that replace it.
+TEST(Faults, AnEarlierOutputIsCheckedWithoutHarm) {
+  Workspace ws;
+  ws.put_fixture("A.LOG");
+  const std::string out = ws.path("OUT");
+  fault_walk::Walk walk;
+  walk.prepare = [&] {
+    for (const std::string& name : ws.temp_files()) ::unlink(ws.tmp.file(name).c_str());
+    for (const std::string& name : ws.files()) {
+      if (name[0] == '.') ::unlink(ws.path(name).c_str());
+    }
+    ws.put("OUT", kOldOutput);
+  };
+  walk.run = [&](OutputStream& err) { return run_notepick({ws.path("A.LOG"), out}, err); };
+  walk.errors = [](sys::Call kind) {
+    return kind == sys::Call::allocation ? std::vector<int>{ENOMEM} : std::vector<int>{EIO, ENOENT};
+  };
+  walk.check = [&](const fault_walk::FaultPoint& p, const fault_walk::Outcome& r) {
+    std::string now = ws.read("OUT");
+    EXPECT_EQ(r.errors.find("is not a base-note file"), std::string::npos) << r.errors;
+    if (r.status == 0) {
+      EXPECT_EQ(now, fixture("A_ONLY.TXT"));
+    } else {
+      EXPECT_EQ(now, kOldOutput);
+    }
+    if (p.kind != sys::Call::unlink) {
+      EXPECT_EQ(ws.temp_files(), Names{});
+    }
+  };
+  const char* outer = std::getenv("TMP");
+  std::string old_tmp = outer ? outer : "";
+  ::setenv("TMP", ws.tmp.path().c_str(), 1);
+  auto result = fault_walk::walk_faults(walk);
+  if (outer) {
+    ::setenv("TMP", old_tmp.c_str(), 1);
+  } else {
+    ::unsetenv("TMP");
+  }
+  EXPECT_EQ(result.clean.status, 0) << result.clean.errors;
+  bool reads_output = false;
+  for (const sys::TracedCall& call : result.clean.trace) reads_output |= call.kind == sys::Call::read && call.file == out;
+  EXPECT_TRUE(reads_output);
+  std::printf("notepick, earlier output: %zu fault points, %zu faulted runs\n", result.calls, result.runs);
+}
+
 TEST(Faults, ALogThatVanishesBeforeItsNotesAreCopied) {
   Workspace ws;
   ws.put_fixture("A.LOG");
   ws.put_fixture("B.LOG");
-  ws.put("OUT", "old bytes");
-  // Opens: A.LOG and B.LOG for the scan, the temporary file, then B.LOG again
-  // for its copy of note 7, the first in order.
+  ws.put("OUT", kOldOutput);
+  // Opens: OUT for the check that it holds only notes, A.LOG and B.LOG for
+  // the scan, the temporary file, then B.LOG again for its copy of note 7,
+  // the first in order.
   auto r = run_here(ws, {ws.path("A.LOG"), ws.path("B.LOG"), ws.path("OUT")},
-                    [] { sys::inject_fault(sys::Call::open, 4, ENOENT); });
+                    [] { sys::inject_fault(sys::Call::open, 5, ENOENT); });
   EXPECT_EQ(r.status, 255);
   EXPECT_NE(r.errors.find("\x82\xb7\x81" "B\r\nError :Can't Open " + ws.path("B.LOG") + " \r\n"),
             std::string::npos) << r.errors;
   EXPECT_EQ(r.errors.find("Update"), std::string::npos);
-  EXPECT_EQ(ws.read("OUT"), "old bytes");
+  EXPECT_EQ(ws.read("OUT"), kOldOutput);
   EXPECT_EQ(ws.temp_files(), Names{});
 }
 
@@ -209,18 +264,20 @@ TEST(Faults, ReplacementFailingHalfWay) {
 TEST(Faults, NoMemoryForARecordOrForTheSortEndsTheRun) {
   Workspace ws;
   ws.put_fixture("A.LOG");
-  ws.put("OUT", "old bytes");
-  // The log's read buffer comes first, then the records.
+  ws.put("OUT", kOldOutput);
+  // The check of the output takes two buffers (its read buffer and one for
+  // the marks it does not write), then come the log's read buffer and the
+  // records.
   auto r = run_here(ws, {ws.path("A.LOG"), ws.path("OUT")},
-                    [] { sys::inject_fault(sys::Call::allocation, 3, ENOMEM); });  // the second note's record
+                    [] { sys::inject_fault(sys::Call::allocation, 5, ENOMEM); });  // the second note's record
   EXPECT_EQ(r.status, 255);
   EXPECT_NE(r.errors.find("A.LOG >>not enough memory\r\n"), std::string::npos) << r.errors;
 
   r = run_here(ws, {ws.path("A.LOG"), ws.path("OUT")},
-               [] { sys::inject_fault(sys::Call::allocation, 5, ENOMEM); });  // after three records: the pointer array
+               [] { sys::inject_fault(sys::Call::allocation, 7, ENOMEM); });  // after three records: the pointer array
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.errors.substr(r.errors.size() - 19), "Not Enough Memory\r\n");
-  EXPECT_EQ(ws.read("OUT"), "old bytes");
+  EXPECT_EQ(ws.read("OUT"), kOldOutput);
   EXPECT_EQ(ws.temp_files(), Names{});
 }
 

@@ -27,6 +27,9 @@ const std::string kRemoving =                                                   
     "\x8f" "d\x95\xa1" "BaseNote\x82\xf0\x8d\xed\x8f\x9c\x82\xb5\x82\xdc\x82\xb7\x81" "B\r\n";
 const std::string kUpdated = "\x82\xf0\x8dX\x90V\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81" "B\r\n";  // "を更新しました。"
 
+// An earlier run's output: a base-note file, which a run may replace.
+const std::string kOldOutput = note_text(1, "OLD", 1, "an earlier run's note\r\n");
+
 std::string updated(const std::string& output) { return output + kUpdated; }
 
 // The fixture logs hold notes in two forums, duplicates with markers 3 and 5
@@ -69,6 +72,89 @@ TEST(Program, OutputThatIsOneOfTheLogsKeepsItsNotesAndGainsTheNewOnes) {
   EXPECT_EQ(ws.read("BASE.TXT"), once);
 }
 
+// `notepick notes.txt a.log b.log`: the output named last is a log that is
+// no log of the run. It is refused before any log is scanned, and no file
+// changes.
+TEST(Program, AnOutputThatIsNoBaseNoteFileIsRefused) {
+  Workspace ws;
+  ws.put_fixture("BASE.TXT");
+  ws.put("a.log", fixture("A.LOG"));
+  ws.put("b.log", fixture("B.LOG"));
+  auto r = ws.run({"BASE.TXT", "a.log", "b.log"});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.errors, kBanner + "Error :b.log is not a base-note file \r\n");
+  EXPECT_EQ(ws.read("BASE.TXT"), fixture("BASE.TXT"));
+  EXPECT_EQ(ws.read("a.log"), fixture("A.LOG"));
+  EXPECT_EQ(ws.read("b.log"), fixture("B.LOG"));
+  EXPECT_EQ(ws.files(), (Names{"BASE.TXT", "a.log", "b.log"}));
+  EXPECT_EQ(ws.temp_files(), Names{});
+
+  // Only line ends may stand outside the notes, each note as far as its copy
+  // would reach: four lines, its body, two more lines.
+  const std::string note = note_text(5, "ABC", 1, "body\r\n");
+  const struct {
+    std::string old_output;
+    bool replaced;
+  } cases[] = {
+      {"", true},
+      {"\r\n\n\r", true},
+      {note, true},
+      {"\r\n" + note + "\r\n\r\n" + note, true},
+      {note.substr(0, note.size() - 3), true},  // cut short inside its last line
+      {note + "x", false},
+      {"menu\r\n" + note, false},
+      {"Note 0005 (ABC)\r\n", false},         // a Note line alone is no note
+      {std::string(1, '\0'), false},
+  };
+  for (const auto& c : cases) {
+    ws.put("OUT", c.old_output);
+    r = ws.run({"a.log", "OUT"});
+    if (c.replaced) {
+      EXPECT_EQ(r.status, 0) << c.old_output;
+      EXPECT_EQ(ws.read("OUT"), fixture("A_ONLY.TXT")) << c.old_output;
+    } else {
+      EXPECT_EQ(r.status, 255) << c.old_output;
+      EXPECT_EQ(r.errors, kBanner + "Error :OUT is not a base-note file \r\n");
+      EXPECT_EQ(ws.read("OUT"), c.old_output);
+    }
+  }
+
+  // The output is one of the logs under another name: read, as before.
+  ASSERT_EQ(::symlink("b.log", ws.path("link").c_str()), 0);
+  r = ws.run({"a.log", "b.log", "link"});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(ws.read("b.log").substr(0, 4), "Note");
+}
+
+// Every output notepick writes is a base-note file that gives all its notes
+// when it is read again: collected again into another file it is copied
+// byte for byte, and it may be replaced as an output that is no log.
+TEST(Program, AnOutputGivesAllItsNotesWhenReadAgain) {
+  Workspace ws;
+  ws.put_fixture("BASE.TXT");
+  auto r = ws.run({"BASE.TXT", "COPY.TXT"});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(ws.read("COPY.TXT"), fixture("BASE.TXT"));
+
+  for (const char* log : {"A.LOG", "B.LOG", "C.LOG"}) ws.put_fixture(log);
+  r = ws.run({"A.LOG", "B.LOG", "C.LOG", "COPY.TXT"});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(ws.read("COPY.TXT"), fixture("BASE.TXT"));
+
+  // A note whose last trailing line is the next message's Note line: the
+  // note copied after it is found again all the same.
+  const std::string first = note_text(1, "AAA", 1, "one\r\n");
+  const std::string second = note_text(2, "AAA", 1, "two\r\n");
+  std::string first_then_note_line = first.substr(0, first.rfind("NEXT>")) + "Note 0009 (AAA)\r\n";
+  ws.put("D.LOG", first_then_note_line + "more\r\n" + second);
+  r = ws.run({"D.LOG", "D.TXT"});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(ws.read("D.TXT"), first_then_note_line + second);
+  r = ws.run({"D.TXT", "E.TXT"});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(ws.read("E.TXT"), ws.read("D.TXT"));
+}
+
 TEST(Program, ALogNamedTwiceOrThroughAQuotedWildcardGivesTheSameNotes) {
   Workspace ws;
   for (const char* log : {"A.LOG", "B.LOG", "C.LOG"}) ws.put_fixture(log);
@@ -101,32 +187,32 @@ TEST(Program, UsageWhenArgumentsAreMissing) {
 TEST(Program, NoBaseNoteAnywhereLeavesTheOutputAlone) {
   Workspace ws;
   ws.put("E.LOG", crlf("menu\nNote 0001 (A)\nno marker\n"));
-  ws.put("OUT", "old bytes");
+  ws.put("OUT", kOldOutput);
   ASSERT_EQ(::mkdir(ws.path("DIR.LOG").c_str(), 0700), 0);  // a directory log cannot be opened
   auto r = ws.run({"E.LOG", "MISSING", "DIR.LOG", "*.NONE", "E.LOG", "OUT"});
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.errors, kBanner + "E.LOG  0" + kFound + "Error :Can't Open MISSING \r\n" +
                           "Error :Can't Open DIR.LOG \r\n" + "Error :Can't Open *.NONE \r\n" + "E.LOG  0" + kFound);
-  EXPECT_EQ(ws.read("OUT"), "old bytes");
+  EXPECT_EQ(ws.read("OUT"), kOldOutput);
   EXPECT_EQ(ws.temp_files(), Names{});
 }
 
 TEST(Program, TemporaryNameProblems) {
   Workspace ws;
   ws.put_fixture("A.LOG");
-  ws.put("OUT", "old bytes");
+  ws.put("OUT", kOldOutput);
   // Every name from TEMP2 to TEMP9999 is taken.
   for (int n = 2; n <= 9999; ++n) testing_support::write_file(ws.tmp.file("TEMP" + std::to_string(n)), "");
   auto r = ws.run({"A.LOG", "OUT"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.errors, kBanner + "A.LOG >>> 3" + kFound + kSorting + "Error :Can't Makan (null) \r\n");
-  EXPECT_EQ(ws.read("OUT"), "old bytes");
+  EXPECT_EQ(ws.read("OUT"), kOldOutput);
 
   // A temporary directory where no file can be made.
   r = testing_support::run(NOTEPICK_PATH, {"A.LOG", "OUT"}, ws.work.path(), {"TMP=/proc"});
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.errors, kBanner + "A.LOG >>> 3" + kFound + kSorting + "Error :Can't Open /proc/TEMP2 \r\n");
-  EXPECT_EQ(ws.read("OUT"), "old bytes");
+  EXPECT_EQ(ws.read("OUT"), kOldOutput);
 }
 
 TEST(Program, DevicesAreWrittenDirectly) {
@@ -155,7 +241,7 @@ TEST(Program, ALinkedOutputReplacesTheFileItPointsTo) {
   Workspace ws;
   ws.put_fixture("A.LOG");
   ASSERT_EQ(::mkdir(ws.path("sub").c_str(), 0700), 0);
-  ws.put("sub/real.txt", "old");
+  ws.put("sub/real.txt", kOldOutput);
   ASSERT_EQ(::symlink("sub/real.txt", ws.path("link1").c_str()), 0);
   ASSERT_EQ(::symlink("link1", ws.path("link2").c_str()), 0);
   ASSERT_EQ(::symlink("new.txt", ws.path("sub/dangling").c_str()), 0);  // relative to sub/
@@ -182,7 +268,7 @@ TEST(Program, ALinkedOutputReplacesTheFileItPointsTo) {
 TEST(Program, AReplacedOutputKeepsItsModeAndOwnerANewOneFollowsTheUmask) {
   Workspace ws;
   ws.put_fixture("A.LOG");
-  ws.put("OUT", "old");
+  ws.put("OUT", kOldOutput);
   ASSERT_EQ(::chmod(ws.path("OUT").c_str(), 0640), 0);
   bool root = ::geteuid() == 0;
   if (root) {

@@ -115,7 +115,8 @@ TEST(AdvanceNoteState, RecognisesANoteByItsFirstFourLines) {
   const std::vector<MachineCase> cases = {
       {{note, marker, "Title\r\n", "Size 3\r\n"}, "0001", ">"},
       {{note, "Title\r\n", marker}, "000", ""},                          // no marker: start again
-      {{note, note, marker, "t\r\n", "s\r\n"}, "00000", ""},             // the second Note line is not retried
+      {{note, note, marker, "t\r\n", "s\r\n"}, "00001", ">"},            // the second Note line is tried again
+      {{note, "x\r\n", marker, "t\r\n", "s\r\n"}, "00000", ""},
       {{note, "x\r\n", note, marker, "t\r\n", "s\r\n"}, "000001", ">"},
       {{"Notes 1 (A)\r\n", marker, note, "s\r\n"}, "0001", ">"},         // any line after the marker counts
       {{note, marker}, "00", ">"},                                       // a mark even when the note is cut off

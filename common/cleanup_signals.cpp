@@ -1,25 +1,27 @@
-#include "signals.h"
+#include "cleanup_signals.h"
 
+#include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 
 #include "sysio.h"
 
-namespace notepick {
-
 namespace {
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-std::atomic<const char*> scratch_paths[2];
+std::atomic<const char*> removal_paths[3];
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
 // Only async-signal-safe calls here; the handler is reset to the default
 // action before it runs, so raising the signal again ends the program.
-extern "C" void remove_scratch_files(int sig) {
-  for (auto& slot : scratch_paths) {
-    if (const char* path = slot.load()) ::unlink(path);
+extern "C" void remove_unfinished_files(int sig) {
+  for (auto& slot : removal_paths) {
+    const char* path = slot.load();
+    struct stat st;
+    if (path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path);
   }
   ::raise(sig);
 }
@@ -44,7 +46,7 @@ void install_signal_handlers() {
     // A signal ignored by whoever started us stays ignored.
     if (sys::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     struct sigaction cleanup = {};
-    cleanup.sa_handler = remove_scratch_files;
+    cleanup.sa_handler = remove_unfinished_files;
     // The other clean-up signals wait; this one, raised again, ends the program.
     cleanup.sa_mask = cleanup_signal_set();
     sigdelset(&cleanup.sa_mask, sig);
@@ -53,8 +55,8 @@ void install_signal_handlers() {
   }
 }
 
-void remove_on_signal(ScratchSlot slot, const char* path) {
-  scratch_paths[static_cast<int>(slot)].store(path);
+void remove_on_signal(RemovalSlot slot, const char* path) {
+  removal_paths[static_cast<int>(slot)].store(path);
 }
 
 SignalBlock::SignalBlock() {
@@ -66,4 +68,11 @@ SignalBlock::~SignalBlock() {
   if (blocked_) sys::sigprocmask(SIG_SETMASK, &old_, nullptr);
 }
 
-}  // namespace notepick
+HelperThreadSignals::HelperThreadSignals() {
+  sigset_t set = cleanup_signal_set();
+  blocked_ = ::pthread_sigmask(SIG_BLOCK, &set, &old_) == 0;
+}
+
+HelperThreadSignals::~HelperThreadSignals() {
+  if (blocked_) ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+}

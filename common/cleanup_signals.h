@@ -1,0 +1,66 @@
+// What the tools do on signals: a file size limit makes writes fail instead
+// of ending the program, and an interrupt removes the files a run leaves
+// unfinished (logcard's and forumcard's card file, notepick's temporary file
+// and half-written replacement) before the program ends as the signal would
+// have ended it, so that a calling script sees the interruption.
+#pragma once
+
+#include <signal.h>
+
+// Ignores SIGXFSZ; makes SIGINT, SIGTERM and SIGHUP remove the armed files
+// and then end the program as the signal would have. A signal ignored by
+// whoever started the program stays ignored.
+void install_signal_handlers();
+
+// The files a signal removes, one slot each.
+enum class RemovalSlot { card_file, temporary, replacement };
+
+// Names the file a slot's signal clean-up removes; nullptr clears the slot.
+// The text must stay valid until the slot is cleared. The name is removed as
+// given (a link, not its target) when it names a regular file, links
+// followed: a device named as the card file is never removed.
+void remove_on_signal(RemovalSlot slot, const char* path);
+
+// A slot armed from arm() on until the object goes: declared before the
+// stream of its file, it is cleared only after that stream is closed.
+class RemovalOnSignal {
+ public:
+  explicit RemovalOnSignal(RemovalSlot slot) : slot_(slot) {}
+  ~RemovalOnSignal() { remove_on_signal(slot_, nullptr); }
+  RemovalOnSignal(const RemovalOnSignal&) = delete;
+  RemovalOnSignal& operator=(const RemovalOnSignal&) = delete;
+  void arm(const char* path) { remove_on_signal(slot_, path); }
+
+ private:
+  RemovalSlot slot_;
+};
+
+// Holds off SIGINT, SIGTERM and SIGHUP while it lives, so that a file and its
+// clean-up slot are made or removed together.
+class SignalBlock {
+ public:
+  SignalBlock();
+  ~SignalBlock();
+  SignalBlock(const SignalBlock&) = delete;
+  SignalBlock& operator=(const SignalBlock&) = delete;
+
+ private:
+  sigset_t old_;
+  bool blocked_;
+};
+
+// Declared around the creation of helper threads: they inherit the creating
+// thread's mask, so they start with the clean-up signals blocked, and a
+// signal is always taken by the run's own thread. A mask that cannot be set
+// changes nothing that matters: the handler works on any thread.
+class HelperThreadSignals {
+ public:
+  HelperThreadSignals();
+  ~HelperThreadSignals();
+  HelperThreadSignals(const HelperThreadSignals&) = delete;
+  HelperThreadSignals& operator=(const HelperThreadSignals&) = delete;
+
+ private:
+  sigset_t old_;
+  bool blocked_;
+};
