@@ -74,6 +74,10 @@ void OutputStream::append_beyond(const char* data, size_t n) {
   used_ = n;
 }
 
+namespace {
+constexpr size_t kShortText = 16;
+}  // namespace
+
 void OutputStream::write(const char* data, size_t n) {
   if (error_ != 0 || !open()) return;
   if (mode_ == StreamMode::binary) {
@@ -81,6 +85,19 @@ void OutputStream::write(const char* data, size_t n) {
     return;
   }
   const char* stop = data + n;
+  if (n <= kShortText) {
+    // A short text (a card's end, a mark) is looked at byte by byte: cheaper
+    // than a search call per line end.
+    const char* from = data;
+    for (const char* p = data; p < stop; ++p) {
+      if (*p != '\n') continue;
+      append(from, p - from);
+      append("\r\n", 2);
+      from = p + 1;
+    }
+    append(from, stop - from);
+    return;
+  }
   while (data < stop) {
     const char* lf = static_cast<const char*>(std::memchr(data, '\n', stop - data));
     if (!lf) {

@@ -46,7 +46,7 @@ void write_mail_card(Run& run, int copied_headers) {
     add_keyword_line(text, msg.date, "\n");
     add_keyword_line(text, msg.after_date, "\n");
     print_extra_keywords(text, card, card.keyword_count);
-    text.add("#TFROM ").add_field(msg.sender_id).add(" :").add_field(msg.title).add("\n");
+    text.add("#TFROM ").add_value(msg.sender_id).add(" :").add_value(msg.title).add("\n");
   }
   write_line(run, msg.current);
   for (int i = 3 - copied_headers; i < 3; ++i) write_line(run, msg.header[i]);

@@ -93,8 +93,8 @@ void write_note_card(Run& run, bool base_note) {
     add_keyword_line(text, msg.date, "\n");
     print_extra_keywords(text, o.card, o.card.keyword_count);
     // "#T%s [%04d]:%-40s[%04d]\n"
-    text.add("#T").add_field(msg.forum_code).add(" [").add_decimal(msg.base_note, 4, '0').add("]:");
-    text.add_left_justified(msg.subject, 40).add("[").add_decimal(msg.reply, 4, '0').add("]\n");
+    text.add("#T").add_value(msg.forum_code).add(" [").add_decimal(msg.base_note, 4, '0').add("]:");
+    text.add_value_left_justified(msg.subject, 40).add("[").add_decimal(msg.reply, 4, '0').add("]\n");
   }
 
   write_line(run, msg.header[0]);
@@ -178,11 +178,17 @@ struct Word {
   const char* end = nullptr;
 };
 
-void copy_word(char* dest, size_t size, Word word) {
+// Copies what a value keeps of a word: at most size - 1 bytes, cut at its
+// first LF, less the CR bytes that end it (see value_end.h). Done in the
+// copy, which looks at each byte anyway: a value without an LF costs no
+// search of its own.
+void copy_value(char* dest, size_t size, Word word) {
   size_t n = static_cast<size_t>(word.end - word.begin);
   if (n > size - 1) n = size - 1;
-  if (n > 0) std::memcpy(dest, word.begin, n);
-  dest[n] = '\0';
+  size_t kept = 0;
+  for (; kept < n && word.begin[kept] != '\n'; ++kept) dest[kept] = word.begin[kept];
+  while (kept > 0 && dest[kept - 1] == '\r') --kept;
+  dest[kept] = '\0';
 }
 
 }  // namespace
@@ -194,30 +200,31 @@ void parse_id_date_line(const char* line, MessageState& msg, bool mash, const Lo
   constexpr int kWords = 11;  // the handle is the eleventh word
   size_t n = strnlen(line, kLineMax + 1);
   const char* const end = line + (n > 0 ? n - 1 : 0);
-  Word words[kWords];
-  const char* p = line;
-  for (int count = 0; count < kWords; ++count) {
+  Word words[kWords];  // the first `count` of them found
+  int count = 0;
+  for (const char* p = line; count < kWords; ++count) {
     while (p < end && kIdDateDelimiters.skips(*p)) ++p;
     if (p == end) break;
     words[count].begin = p;
     while (p < end && !kIdDateDelimiters.skips(*p)) ++p;
     words[count].end = p;
   }
-  auto number = [&words](int i) { return to_int16(words[i].begin, words[i].end); };
+  auto number = [&words, count](int i) { return i < count ? to_int16(words[i].begin, words[i].end) : 0; };
   if (mash) {
     msg.year = number(4), msg.month = number(5), msg.day = number(6);
   } else {
     msg.month = number(5), msg.day = number(6), msg.year = number(7);
   }
   format_date(msg);
-  copy_word(msg.sender_id, kFieldSize, words[9]);
-  end_value_at_line_end(msg.sender_id);
-  if (!words[10].begin && handles) {
+  copy_value(msg.sender_id, kFieldSize, count > 9 ? words[9] : Word{});
+  if (count > 10) {
+    copy_value(msg.handle, kFieldSize, words[10]);
+  } else if (handles) {
     copy_field(msg.handle, kFieldSize, or_empty(lookup_handle(*handles, msg.sender_id)));
+    end_value_at_line_end(msg.handle);
   } else {
-    copy_word(msg.handle, kFieldSize, words[10]);
+    msg.handle[0] = '\0';
   }
-  end_value_at_line_end(msg.handle);
 }
 
 int write_message_card(Run& run) {

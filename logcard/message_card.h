@@ -39,8 +39,9 @@ void parse_id_date_line(const char* line, MessageState& msg, bool mash, const Lo
 
 // A keyword line: "#K", the value, and the keyword's name with its line end.
 // Inline, so that the name's length is known where it is a constant.
-inline void add_keyword_line(CardText& text, const char* value, std::string_view name) {
-  text.add(kKeyStart).add_field(value).add(name);
+template <size_t N>
+inline void add_keyword_line(CardText& text, const char (&value)[N], std::string_view name) {
+  text.add(kKeyStart).add_value(value).add(name);
 }
 
 // Sets the date text from the year, month and day: "%4d/%02d/%02d" of the
