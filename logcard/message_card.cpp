@@ -5,9 +5,9 @@
 #include "body.h"
 #include "card_writer.h"
 #include "decimal.h"
+#include "header_fields.h"
 #include "mail_card.h"
 #include "messages.h"
-#include "next_token.h"
 #include "recognizers.h"
 #include "value_end.h"
 
@@ -16,13 +16,36 @@ namespace {
 // A title is taken from the first 50 bytes of its line less the last one.
 constexpr size_t kTitleWindow = 50;
 
-void take_title(const Run& run, const char* from, char (&dest)[kTitleSize]) {
-  if (run.options.tab_removal) {
-    remove_tabs(dest, from);
-  } else {
-    copy_field(dest, kTitleSize, from);
+// A word of a line, found in place.
+struct Word {
+  const char* begin = nullptr;
+  const char* end = nullptr;
+};
+
+// Where the title of a "Title: ..." or "Subject: ..." line stands: after the
+// first run of spaces within its window; empty without a space.
+Word title_in(const char* line) {
+  size_t n = strnlen(line, kTitleWindow);
+  const char* end = line + (n > 0 ? n - 1 : 0);
+  const char* p = static_cast<const char*>(std::memchr(line, ' ', static_cast<size_t>(end - line)));
+  if (!p) return {line, line};
+  while (p < end && *p == ' ') ++p;
+  return {p, end};
+}
+
+// The title as the card has it, in one pass over its bytes: TAB bytes gone
+// under /D, then cut at an LF less the CR bytes before it (see value_end.h).
+// A window's title always fits the field.
+void take_title(const Run& run, const char* line, char (&dest)[kTitleSize]) {
+  static_assert(kTitleWindow < kTitleSize);
+  Word title = title_in(line);
+  bool tab_removal = run.options.tab_removal;
+  size_t n = 0;
+  for (const char* p = title.begin; p < title.end && *p != '\n'; ++p) {
+    if (*p != '\t' || !tab_removal) dest[n++] = *p;
   }
-  end_value_at_line_end(dest);
+  while (n > 0 && dest[n - 1] == '\r') --n;
+  dest[n] = '\0';
 }
 
 // Reads the header lines after a note header and takes the message apart.
@@ -30,27 +53,25 @@ void take_title(const Run& run, const char* from, char (&dest)[kTitleSize]) {
 int read_note_headers(Run& run) {
   MessageState& msg = run.msg;
   LineBuffer* header = msg.header;
-  char title[kTitleSize];
 
   if (!read_header_line(run, header[0])) return 0;
   int note_kind = parse_note_line(header[0].text, msg.reply);
 
   if (!read_header_line(run, header[1])) return 0;
-  extract_title(header[1].text, title);
-  take_title(run, title, msg.title);
+  take_title(run, header[1].text, msg.title);
 
+  // Without its own line, the subject is the title as taken.
   if (note_kind == kReplyNote && !run.options.subjectless) {
     if (!read_header_line(run, header[2])) return 0;
     if (std::strncmp(header[2].text, "Subject", 7) == 0) {
-      extract_title(header[2].text, title);
-      take_title(run, title, msg.subject);
+      take_title(run, header[2].text, msg.subject);
       msg.no_subject = false;
     } else {
       msg.no_subject = true;
-      take_title(run, msg.title, msg.subject);
+      std::memcpy(msg.subject, msg.title, kTitleSize);
     }
   } else {
-    take_title(run, msg.title, msg.subject);
+    std::memcpy(msg.subject, msg.title, kTitleSize);
   }
 
   // Without a subject line the third line already is the ID/date line.
@@ -92,7 +113,6 @@ void write_note_card(Run& run, bool base_note) {
     add_keyword_line(text, msg.handle, kHandleKey);
     add_keyword_line(text, msg.date, "\n");
     print_extra_keywords(text, o.card, o.card.keyword_count);
-    // "#T%s [%04d]:%-40s[%04d]\n"
     text.add("#T").add_value(msg.forum_code).add(" [").add_decimal(msg.base_note, 4, '0').add("]:");
     text.add_value_left_justified(msg.subject, 40).add("[").add_decimal(msg.reply, 4, '0').add("]\n");
   }
@@ -112,26 +132,6 @@ void write_note_card(Run& run, bool base_note) {
 
 }  // namespace
 
-void copy_field(char* dest, size_t size, const char* src) {
-  size_t n = strnlen(src, size - 1);
-  std::memcpy(dest, src, n);
-  dest[n] = '\0';
-}
-
-LineCopy::LineCopy(const char* line, bool drop_last) {
-  size_t n = strnlen(line, sizeof text - 1);
-  std::memcpy(text, line, n);
-  text[n] = '\0';
-  if (drop_last && n > 0) text[n - 1] = '\0';
-}
-
-void remove_tabs(char* dest, const char* src) {
-  for (; *src; ++src) {
-    if (*src != '\t') *dest++ = *src;
-  }
-  *dest = '\0';
-}
-
 int parse_note_line(const char* line, int16_t& reply) {
   LineCopy copy(line, true);
   TokenCursor cursor(copy.text);
@@ -146,21 +146,12 @@ int parse_note_line(const char* line, int16_t& reply) {
 }
 
 void extract_title(const char* line, char (&title)[kTitleSize]) {
-  char window[kTitleWindow + 1];
-  size_t n = strnlen(line, kTitleWindow);
-  std::memcpy(window, line, n);
-  window[n] = '\0';
-  if (n > 0) window[n - 1] = '\0';
-  const char* p = std::strchr(window, ' ');
-  if (!p) {
-    title[0] = '\0';
-    return;
-  }
-  while (*p == ' ') ++p;
-  copy_field(title, kTitleSize, p);
+  Word word = title_in(line);
+  size_t n = static_cast<size_t>(word.end - word.begin);
+  std::memcpy(title, word.begin, n);
+  title[n] = '\0';
 }
 
-// "%4d/%02d/%02d" of the year (from 1900), month and day.
 void format_date(MessageState& msg) {
   char* p = format_decimal(msg.date, msg.year + 1900, 4, ' ');
   *p++ = '/';
@@ -171,12 +162,6 @@ void format_date(MessageState& msg) {
 }
 
 namespace {
-
-// A word of a line, found in place.
-struct Word {
-  const char* begin = nullptr;
-  const char* end = nullptr;
-};
 
 // Copies what a value keeps of a word: at most size - 1 bytes, cut at its
 // first LF, less the CR bytes that end it (see value_end.h). Done in the
@@ -227,25 +212,24 @@ void parse_id_date_line(const char* line, MessageState& msg, bool mash, const Lo
   }
 }
 
-int write_message_card(Run& run) {
+void write_message_card(Run& run) {
   MessageState& msg = run.msg;
-  int kind = classify_header(msg.current.text, msg.base_note, msg.forum_code);
-  if (kind == kSenderMail || kind == kHasshinninMail) {
+  HeaderKind kind = classify_header(msg.current.text, msg.base_note, msg.forum_code);
+  if (kind == HeaderKind::none) return;
+  if (kind != HeaderKind::note) {
     run.err.put('+');
     ++msg.mail_count;
-    if (kind == kSenderMail) {
+    if (kind == HeaderKind::sender_mail) {
       write_sender_mail_card(run);
     } else {
       write_hasshinnin_mail_card(run);
     }
-    return kind;
+    return;
   }
-  if (kind == kNoHeader) return kind;
   run.err.put('>');
   ++msg.message_count;
   // A failed read of a header line stops the run before the card is begun.
   int note_kind = read_note_headers(run);
   if (note_kind != 0) write_note_card(run, note_kind == kBaseNote);
   msg.no_subject = false;
-  return kind;
 }
