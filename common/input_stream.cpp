@@ -163,11 +163,12 @@ struct PlainBlocks {
   }
 };
 
-PlainBlocks plain_blocks_from(const char* line, const LineStarts& stops, StreamMode mode) {
+// With few first bytes to look for (any number, with the 32-byte compares),
+// the line starts that have one are found with compares too, and most
+// blocks need no look at any start.
+PlainBlocks plain_blocks_from(const char* line, const LineStarts& stops, StreamMode mode, bool wide) {
   bool text = mode == StreamMode::text;
-  // With few first bytes to look for, the line starts that have one are
-  // found with compares too, and most blocks need no look at any start.
-  bool few_firsts = !stops.every_first_byte() && stops.first_bytes().size() <= BlockMasks::kMaxChosen;
+  bool few_firsts = !stops.every_first_byte() && (wide || stops.first_bytes().size() <= BlockMasks::kMaxChosen);
   return {line, text ? kLineMax : kLineMax - 1, text, few_firsts};
 }
 
@@ -178,7 +179,7 @@ PlainBlocks plain_blocks_from(const char* line, const LineStarts& stops, StreamM
 // line start. Returns the start of the first line not yet known to be plain,
 // where the line-by-line loop takes over: every line before it is plain.
 const char* skip_plain_blocks(const char* line, const char* stop, const LineStarts& stops, StreamMode mode) {
-  PlainBlocks run = plain_blocks_from(line, stops, mode);
+  PlainBlocks run = plain_blocks_from(line, stops, mode, false);
   BlockMasks masks(stops.first_bytes().data(), run.few_firsts ? stops.first_bytes().size() : 0);
   for (const char* block = line; stop - block >= 64; block += 64) {
     uint64_t lf, cr, firsts;
@@ -193,8 +194,8 @@ const char* skip_plain_blocks(const char* line, const char* stop, const LineStar
 // line_ends.h); chosen once, at the first call.
 __attribute__((target("avx2"))) const char* skip_plain_blocks_avx2(const char* line, const char* stop,
                                                                    const LineStarts& stops, StreamMode mode) {
-  PlainBlocks run = plain_blocks_from(line, stops, mode);
-  WideBlockMasks masks(stops.first_bytes().data(), run.few_firsts ? stops.first_bytes().size() : 0);
+  PlainBlocks run = plain_blocks_from(line, stops, mode, true);
+  WideBlockMasks masks(stops.first_byte_set());
   for (const char* block = line; stop - block >= 64; block += 64) {
     uint64_t lf, cr, firsts;
     masks.scan(block, lf, cr, firsts);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "line_ends.h"
+
 // A line is sent to the line read when its bytes in the file begin with one
 // of the leads. A lead is a prefix that some recognizer looks for, cut before
 // its first CR or LF and to kLeadMax bytes: the bytes of a one-piece line in
@@ -35,6 +37,7 @@ class LineStarts {
       first_bytes_.push_back(lead[0]);
     }
     leads_.push_back(lead);
+    first_set_ = NibbleSet(first_bytes_.data(), first_bytes_.size());
     index_leads();
   }
 
@@ -42,6 +45,8 @@ class LineStarts {
   // empty (then every byte is one).
   const std::vector<char>& first_bytes() const { return first_bytes_; }
   bool every_first_byte() const { return every_first_byte_; }
+  // The same bytes as a NibbleSet, for 32-byte compares.
+  const NibbleSet& first_byte_set() const { return first_set_; }
 
   // True when the line at `line` may begin with a lead; also when fewer
   // bytes than a lead's are at hand before `stop` to tell.
@@ -79,6 +84,7 @@ class LineStarts {
   bool first_[256] = {};
   bool every_first_byte_ = false;
   std::vector<char> first_bytes_;
+  NibbleSet first_set_;
   std::vector<std::string_view> leads_;  // views of the callers' constant texts
   std::vector<std::string_view> by_first_;  // the leads that are not empty, by first byte
   size_t from_[256] = {};  // by_first_[from_[c], to_[c]) begin with byte c
