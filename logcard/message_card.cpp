@@ -1,6 +1,11 @@
 #include "message_card.h"
 
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "body.h"
 #include "card_writer.h"
@@ -39,10 +44,17 @@ Word title_in(const char* line) {
 void take_title(const Run& run, const char* line, char (&dest)[kTitleSize]) {
   static_assert(kTitleWindow < kTitleSize);
   Word title = title_in(line);
-  bool tab_removal = run.options.tab_removal;
+  if (const void* lf = std::memchr(title.begin, '\n', static_cast<size_t>(title.end - title.begin))) {
+    title.end = static_cast<const char*>(lf);
+  }
   size_t n = 0;
-  for (const char* p = title.begin; p < title.end && *p != '\n'; ++p) {
-    if (*p != '\t' || !tab_removal) dest[n++] = *p;
+  if (run.options.tab_removal) {
+    for (const char* p = title.begin; p < title.end; ++p) {
+      if (*p != '\t') dest[n++] = *p;
+    }
+  } else {
+    n = static_cast<size_t>(title.end - title.begin);
+    std::memcpy(dest, title.begin, n);
   }
   while (n > 0 && dest[n - 1] == '\r') --n;
   dest[n] = '\0';
@@ -176,24 +188,86 @@ void copy_value(char* dest, size_t size, Word word) {
   dest[kept] = '\0';
 }
 
+// The ID/date line's delimiters (kIdDateDelimiters) as bits: bit i of
+// bits[i / 64] is set when byte i of the text is one, or lies at or beyond
+// `length`. The 16-byte compares read only the text: the last block is the
+// one that ends with it.
+struct DelimiterBits {
+  static constexpr size_t kBits = 256;
+  uint64_t bits[kBits / 64] = {~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}};
+
+  DelimiterBits(const char* text, size_t length) : length_(length) {
+    size_t i = 0;
+    for (; i + 16 <= length; i += 16) place(i, 16, block_delimiters(text + i));
+    size_t rest = length - i;
+    if (rest == 0) return;
+    unsigned m = 0;
+    if (length >= 16) {
+      m = block_delimiters(text + length - 16) >> (16 - rest);
+    } else {
+      for (size_t k = 0; k < rest; ++k) m |= static_cast<unsigned>(kIdDateDelimiters.skips(text[i + k])) << k;
+    }
+    place(i, rest, m);
+  }
+
+  // The first `wanted` words (runs of bytes without a bit) from the bits of
+  // each word's first byte and of the byte after its last one. Returns how
+  // many there are; each ends at `length` at the latest.
+  int words(const char* text, Word* found, int wanted) const {
+    int begun = 0, ended = 0;
+    uint64_t before = 1;  // the byte before the text counts as a delimiter
+    for (size_t k = 0; k < kBits / 64 && ended < wanted; ++k) {
+      uint64_t d = bits[k];
+      uint64_t after_delimiter = (d << 1) | before;
+      before = d >> 63;
+      for (uint64_t firsts = ~d & after_delimiter; firsts != 0 && begun < wanted; firsts &= firsts - 1) {
+        found[begun++].begin = text + k * 64 + __builtin_ctzll(firsts);
+      }
+      for (uint64_t ends = d & ~after_delimiter; ends != 0 && ended < begun; ends &= ends - 1) {
+        found[ended++].end = text + k * 64 + __builtin_ctzll(ends);
+      }
+      if (ended == begun && ((k + 1) * 64 >= length_)) break;  // nothing begins beyond the text
+    }
+    return ended;
+  }
+
+ private:
+  // `count` bits at `at`, which never runs over a 64-bit word: `at` is a
+  // multiple of 16.
+  void place(size_t at, size_t count, unsigned m) {
+    uint64_t field = ((uint64_t{1} << count) - 1) << (at % 64);
+    bits[at / 64] = (bits[at / 64] & ~field) | (static_cast<uint64_t>(m) << (at % 64));
+  }
+
+  size_t length_;
+
+  static unsigned block_delimiters(const char* p) {
+#if defined(__SSE2__)
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i d = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(b, _mm_set1_epi8('/'))),
+                             _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('(')), _mm_cmpeq_epi8(b, _mm_set1_epi8(')'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(d));
+#else
+    unsigned m = 0;
+    for (int k = 0; k < 16; ++k) m |= static_cast<unsigned>(kIdDateDelimiters.skips(p[k])) << k;
+    return m;
+#endif
+  }
+};
+static_assert(kIdDateDelimiters.skips(' ') && kIdDateDelimiters.skips('/') && kIdDateDelimiters.skips('(') &&
+              kIdDateDelimiters.skips(')'));
+
 }  // namespace
 
 // The line is split with one delimiter set throughout, so its words are just
 // the runs of other bytes in the text that a LineCopy without the last byte
-// would hold: found in one pass over the line, without a copy to cut up.
+// would hold: found in place from the delimiters' bits, 16 bytes at a time.
 void parse_id_date_line(const char* line, MessageState& msg, bool mash, const LookupTable* handles) {
   constexpr int kWords = 11;  // the handle is the eleventh word
   size_t n = strnlen(line, kLineMax + 1);
-  const char* const end = line + (n > 0 ? n - 1 : 0);
+  size_t length = n > 0 ? n - 1 : 0;
   Word words[kWords];  // the first `count` of them found
-  int count = 0;
-  for (const char* p = line; count < kWords; ++count) {
-    while (p < end && kIdDateDelimiters.skips(*p)) ++p;
-    if (p == end) break;
-    words[count].begin = p;
-    while (p < end && !kIdDateDelimiters.skips(*p)) ++p;
-    words[count].end = p;
-  }
+  int count = DelimiterBits(line, length).words(line, words, kWords);
   auto number = [&words, count](int i) { return i < count ? to_int16(words[i].begin, words[i].end) : 0; };
   if (mash) {
     msg.year = number(4), msg.month = number(5), msg.day = number(6);
