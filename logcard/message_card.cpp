@@ -144,16 +144,29 @@ void write_note_card(Run& run, bool base_note) {
 
 }  // namespace
 
+// The words as next_token cuts a copy of the line without its last byte
+// (the first at spaces, the second at spaces and colons, the third at
+// spaces, each taking the byte that ended it), found in place.
 int parse_note_line(const char* line, int16_t& reply) {
-  LineCopy copy(line, true);
-  TokenCursor cursor(copy.text);
-  next_token(cursor, kSpace);
-  const char* kind = next_token(cursor, kSpaceColon);
-  if (kind && std::strcmp(kind, "BASENOTE") == 0) {
-    reply = 0;
-    return kBaseNote;
-  }
-  reply = to_int16(next_token(cursor, kSpace));
+  size_t n = strnlen(line, kLineMax + 1);
+  const char* p = line;
+  const char* const end = line + (n > 0 ? n - 1 : 0);
+  auto word = [&p, end](const DelimiterSet& delimiters) -> Word {
+    while (p < end && delimiters.skips(*p)) ++p;
+    if (p == end) return {};
+    Word found{p, p};
+    while (p < end && !delimiters.skips(*p)) ++p;
+    found.end = p;
+    if (p < end) ++p;
+    return found;
+  };
+  reply = 0;
+  if (!word(kSpace).begin) return kReplyNote;
+  Word kind = word(kSpaceColon);
+  if (!kind.begin) return kReplyNote;
+  if (kind.end - kind.begin == 8 && std::memcmp(kind.begin, "BASENOTE", 8) == 0) return kBaseNote;
+  Word number = word(kSpace);
+  if (number.begin) reply = to_int16(number.begin, number.end);
   return kReplyNote;
 }
 
