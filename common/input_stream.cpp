@@ -233,6 +233,9 @@ std::string_view InputStream::take_plain_lines(const LineStarts& stops) {
   const char* stop = buffer_.get() + end_;
   bool text = mode_ == StreamMode::text;
   size_t longest = text ? kLineMax : kLineMax - 1;  // bytes before the LF
+  // A run that ends at once (a header right after the last card, an end
+  // line right after the header) costs no set-up of the blocks.
+  if (first == stop || stops.may_begin(first, stop)) return {first, 0};
   const char* line = skip_plain_blocks_fastest(first, stop, stops, mode_);
   LineEnds ends(line, stop);
   while (line < stop && !stops.may_begin(line, stop)) {
