@@ -40,6 +40,20 @@ class CardText {
     }
     return *this;
   }
+  // A piece of a line as the line read hands it out, which holds an LF only
+  // as its last byte, and any other byte (a NUL too) as text.
+  CardText& add_piece(const char* text, size_t n) {
+    if (used_ + n + 1 > kCapacity) return add_translated(std::string_view(text, n));
+    bool ends_line = n > 0 && text[n - 1] == '\n';
+    size_t before_lf = ends_line ? n - 1 : n;
+    std::memcpy(buffer_ + used_, text, before_lf);
+    used_ += before_lf;
+    if (ends_line) {
+      std::memcpy(buffer_ + used_, "\r\n", 2);
+      used_ += 2;
+    }
+    return *this;
+  }
   // A NUL-terminated field, as "%s" takes it.
   CardText& add_field(const char* text) { return add(std::string_view(text)); }
   // The same for a field kept in an array of N bytes with its NUL inside,

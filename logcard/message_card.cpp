@@ -108,10 +108,20 @@ void add_forum_name_line(CardText& text, const char* listed_name) {
   add_keyword_line(text, name, kForumNameKey);
 }
 
+// A header line copied into the card as write_line copies it, into the
+// card's head; `open` tells whether the card's last line lacks its LF.
+void add_header_line(CardText& text, const LineBuffer& line, bool& open) {
+  if (line.length == 0) return;
+  text.add_piece(line.text, line.length);
+  open = line.text[line.length - 1] != '\n';
+}
+
+// The card's head and the header lines go out as one text.
 void write_note_card(Run& run, bool base_note) {
   const MessageState& msg = run.msg;
   const LogcardOptions& o = run.options;
   OutputStream& out = run.out;
+  bool open = run.card_line_open;
   {
     CardText text(out);
     open_card(text, o.card);
@@ -127,17 +137,19 @@ void write_note_card(Run& run, bool base_note) {
     print_extra_keywords(text, o.card, o.card.keyword_count);
     text.add("#T").add_value(msg.forum_code).add(" [").add_decimal(msg.base_note, 4, '0').add("]:");
     text.add_value_left_justified(msg.subject, 40).add("[").add_decimal(msg.reply, 4, '0').add("]\n");
-  }
 
-  write_line(run, msg.header[0]);
-  if (base_note && o.hyper_search) {
-    out.format(kHyperTitle, msg.title);
-    run.card_line_open = false;
-  } else {
-    write_line(run, msg.header[1]);
+    add_header_line(text, msg.header[0], open);
+    if (base_note && o.hyper_search) {
+      text.flush();
+      out.format(kHyperTitle, msg.title);
+      open = false;
+    } else {
+      add_header_line(text, msg.header[1], open);
+    }
+    if (!base_note && !o.subjectless && !msg.no_subject) add_header_line(text, msg.header[2], open);
+    if (!msg.no_subject) add_header_line(text, msg.header[3], open);
   }
-  if (!base_note && !o.subjectless && !msg.no_subject) write_line(run, msg.header[2]);
-  if (!msg.no_subject) write_line(run, msg.header[3]);
+  run.card_line_open = open;
   copy_body(run, true);
   finish_card(run);
 }
