@@ -2,15 +2,19 @@
 //
 // A card's keyword and title lines were once printf-formatted one by one;
 // building them here gives the same bytes at a fraction of the cost, which
-// counts on logs of many short messages. The text goes out through the card
-// stream's text mode, so an LF in a value still becomes CR LF: flush does
-// that translation itself, finding the line feeds of 64 bytes at a time,
-// since a card's head is a dozen short lines.
+// counts on logs of many short messages. The text is built as the card
+// stream's text mode would write it, an LF in a value as CR LF too, so that
+// it goes out as it stands: a card's head is a dozen short lines, each
+// ended by a constant.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "output_stream.h"
 
@@ -21,17 +25,60 @@ class CardText {
   CardText(const CardText&) = delete;
   CardText& operator=(const CardText&) = delete;
 
-  // Inline, so that the copy of a constant text is a few moves.
+  // Inline, so that the copy of a constant text is a few moves: its one LF
+  // is its last byte or it has none, and the search for another folds away.
   CardText& add(std::string_view text) {
-    if (used_ + text.size() > kCapacity) return add_beyond(text);
-    std::memcpy(buffer_ + used_, text.data(), text.size());
-    used_ += text.size();
+    size_t before_lf = !text.empty() && text.back() == '\n' ? text.size() - 1 : text.size();
+    if (used_ + text.size() + 1 > kCapacity || (before_lf != 0 && std::memchr(text.data(), '\n', before_lf))) {
+      return add_translated(text);
+    }
+    std::memcpy(buffer_ + used_, text.data(), before_lf);
+    used_ += before_lf;
+    if (before_lf != text.size()) {
+      std::memcpy(buffer_ + used_, "\r\n", 2);
+      used_ += 2;
+    }
+    return *this;
+  }
+  // A piece of a line as the line read hands it out, which holds an LF only
+  // as its last byte, and any other byte (a NUL too) as text.
+  CardText& add_piece(const char* text, size_t n) {
+    if (used_ + n + 1 > kCapacity) return add_translated(std::string_view(text, n));
+    bool ends_line = n > 0 && text[n - 1] == '\n';
+    size_t before_lf = ends_line ? n - 1 : n;
+    std::memcpy(buffer_ + used_, text, before_lf);
+    used_ += before_lf;
+    if (ends_line) {
+      std::memcpy(buffer_ + used_, "\r\n", 2);
+      used_ += 2;
+    }
     return *this;
   }
   // A NUL-terminated field, as "%s" takes it.
   CardText& add_field(const char* text) { return add(std::string_view(text)); }
+  // The same for a field kept in an array of N bytes with its NUL inside,
+  // as the cards' values are: copied a block at a time while its end and
+  // any LF are looked for, without a length count, a search and a copy call
+  // per field, which a card of a dozen short fields would mostly spend its
+  // time in.
+  template <size_t N>
+  CardText& add_value(const char (&field)[N]) {
+    copy_array_field(field);
+    return *this;
+  }
   // As "%-Ns": the field, then spaces up to `width` bytes.
   CardText& add_left_justified(const char* text, size_t width);
+  template <size_t N>
+  CardText& add_value_left_justified(const char (&field)[N], size_t width) {
+    if (width > kPadMax) return add_left_justified(static_cast<const char*>(field), width);
+    size_t n = copy_array_field(field);
+    if (n < width) {
+      // The spaces a block at a time too; the room behind the text allows it.
+      std::memset(buffer_ + used_, ' ', kPadMax);
+      used_ += width - n;
+    }
+    return *this;
+  }
   // As "%0Nd" (pad '0') or "%Nd" (pad ' '): at least `width` bytes, a minus
   // sign in front of the zeros.
   CardText& add_decimal(int value, int width, char pad);
@@ -40,11 +87,52 @@ class CardText {
   void flush();
 
  private:
-  CardText& add_beyond(std::string_view text);
+  // Any text: each LF goes in as CR LF, the buffer written out as it fills.
+  CardText& add_translated(std::string_view text);
 
+  // Copies the field into the buffer and returns its length as the card
+  // has it. The blocks may copy bytes past its end, which the next text
+  // overwrites.
+  template <size_t N>
+  size_t copy_array_field(const char (&field)[N]) {
+    static_assert(N % 16 == 0 && N <= 512, "whole 16-byte blocks of a short field");
+    if (used_ + N + kPadMax > kCapacity) flush();
+    char* dest = buffer_ + used_;
+    size_t n = N;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lf = _mm_set1_epi8('\n');
+    unsigned lf_seen = 0;
+    for (size_t i = 0; i < N; i += 16) {
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), block);
+      unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
+      if (unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero)))) {
+        n = i + static_cast<size_t>(__builtin_ctz(nul));
+        lf_seen |= lfs & ((nul & (0u - nul)) - 1);  // those before the NUL
+        break;
+      }
+      lf_seen |= lfs;
+    }
+    if (lf_seen != 0) {
+      add_translated(std::string_view(field, n));
+      return n;  // only the padding counts it, and it pads by the field's bytes
+    }
+#else
+    n = strnlen(field, N);
+    if (std::memchr(field, '\n', n)) {
+      add_translated(std::string_view(field, n));
+      return n;
+    }
+    std::memcpy(dest, field, n);
+#endif
+    used_ += n;
+    return n;
+  }
+
+  static constexpr size_t kPadMax = 48;  // the widest padded field, rounded up to whole blocks
   static constexpr size_t kCapacity = 2048;
-  // Room behind the text for whole 64-byte blocks and 16-byte copies read
-  // past its end by flush.
+  // Room behind the text for the blocks a field copy or a padding writes.
   static constexpr size_t kSlack = 64;
   OutputStream& out_;
   char buffer_[kCapacity + kSlack];
@@ -79,8 +167,9 @@ inline char* format_decimal(char* dest, int value, int width, char pad) {
 }
 
 inline CardText& CardText::add_decimal(int value, int width, char pad) {
-  char digits[32 + 12];
   if (width > 32) width = 32;  // no card line asks for more than four
-  char* end = format_decimal(digits, value, width, pad);
-  return add(std::string_view(digits, end - digits));
+  if (used_ + 32 + 12 > kCapacity) flush();
+  // Written in place: digits, signs and spaces hold no LF.
+  used_ = static_cast<size_t>(format_decimal(buffer_ + used_, value, width, pad) - buffer_);
+  return *this;
 }

@@ -2,7 +2,7 @@
 
 void open_card(CardText& text, const CardOptions& options) {
   text.add("#S\n");
-  if (options.width_flag) text.add_field(options.width_line);
+  if (options.width_flag) text.add_value(options.width_line);
 }
 
 void open_card(OutputStream& out, const CardOptions& options) {
@@ -12,7 +12,7 @@ void open_card(OutputStream& out, const CardOptions& options) {
 
 void print_extra_keywords(CardText& text, const CardOptions& options, int count) {
   for (int i = 0; i < count && i < CardOptions::kMaxKeywords; ++i) {
-    text.add("#").add_field(options.keywords[i]).add("\n");
+    text.add("#").add_value(options.keywords[i]).add("\n");
   }
 }
 
@@ -22,5 +22,7 @@ void print_extra_keywords(OutputStream& out, const CardOptions& options, int cou
 }
 
 void close_card(OutputStream& out, CardEnd end) {
-  out.write(end == CardEnd::blank_line ? "#E\n\n" : "#E\n");
+  CardText text(out);
+  text.add("#E\n");
+  if (end == CardEnd::blank_line) text.add("\n");
 }

@@ -9,5 +9,14 @@
 int16_t to_int16(const char* text);
 
 // The same conversion of the bytes in [begin, end), which need no terminator:
-// for a word found in place in a line.
-int16_t to_int16(const char* begin, const char* end);
+// for a word found in place in a line. Inline: a header line has three.
+inline int16_t to_int16(const char* begin, const char* end) {
+  const char* p = begin;
+  while (p < end && (*p == ' ' || *p == '\t')) ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  uint16_t value = 0;  // unsigned, so that wrapping is defined
+  for (; p < end && *p >= '0' && *p <= '9'; ++p) value = static_cast<uint16_t>(value * 10u + (*p - '0'));
+  if (negative) value = static_cast<uint16_t>(0u - value);
+  return static_cast<int16_t>(value);
+}

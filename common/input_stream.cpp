@@ -173,11 +173,12 @@ struct PlainBlocks {
   }
 };
 
-PlainBlocks plain_blocks_from(const char* line, const LineStarts& stops, StreamMode mode) {
+// With few first bytes to look for (any number, with the 32-byte compares),
+// the line starts that have one are found with compares too, and most
+// blocks need no look at any start.
+PlainBlocks plain_blocks_from(const char* line, const LineStarts& stops, StreamMode mode, bool wide) {
   bool text = mode == StreamMode::text;
-  // With few first bytes to look for, the line starts that have one are
-  // found with compares too, and most blocks need no look at any start.
-  bool few_firsts = !stops.every_first_byte() && stops.first_bytes().size() <= BlockMasks::kMaxChosen;
+  bool few_firsts = !stops.every_first_byte() && (wide || stops.first_bytes().size() <= BlockMasks::kMaxChosen);
   return {line, text ? kLineMax : kLineMax - 1, text, few_firsts};
 }
 
@@ -188,7 +189,7 @@ PlainBlocks plain_blocks_from(const char* line, const LineStarts& stops, StreamM
 // line start. Returns the start of the first line not yet known to be plain,
 // where the line-by-line loop takes over: every line before it is plain.
 const char* skip_plain_blocks(const char* line, const char* stop, const LineStarts& stops, StreamMode mode) {
-  PlainBlocks run = plain_blocks_from(line, stops, mode);
+  PlainBlocks run = plain_blocks_from(line, stops, mode, false);
   BlockMasks masks(stops.first_bytes().data(), run.few_firsts ? stops.first_bytes().size() : 0);
   for (const char* block = line; stop - block >= 64; block += 64) {
     uint64_t lf, cr, firsts;
@@ -203,8 +204,8 @@ const char* skip_plain_blocks(const char* line, const char* stop, const LineStar
 // line_ends.h); chosen once, at the first call.
 __attribute__((target("avx2"))) const char* skip_plain_blocks_avx2(const char* line, const char* stop,
                                                                    const LineStarts& stops, StreamMode mode) {
-  PlainBlocks run = plain_blocks_from(line, stops, mode);
-  WideBlockMasks masks(stops.first_bytes().data(), run.few_firsts ? stops.first_bytes().size() : 0);
+  PlainBlocks run = plain_blocks_from(line, stops, mode, true);
+  WideBlockMasks masks(stops.first_byte_set());
   for (const char* block = line; stop - block >= 64; block += 64) {
     uint64_t lf, cr, firsts;
     masks.scan(block, lf, cr, firsts);
@@ -242,6 +243,9 @@ std::string_view InputStream::take_plain_lines(const LineStarts& stops) {
   const char* stop = buffer_.get() + end_;
   bool text = mode_ == StreamMode::text;
   size_t longest = text ? kLineMax : kLineMax - 1;  // bytes before the LF
+  // A run that ends at once (a header right after the last card, an end
+  // line right after the header) costs no set-up of the blocks.
+  if (first == stop || stops.may_begin(first, stop)) return {first, 0};
   const char* line = skip_plain_blocks_fastest(first, stop, stops, mode_);
   LineEnds ends(line, stop);
   while (line < stop && !stops.may_begin(line, stop)) {

@@ -78,37 +78,66 @@ class BlockMasks {
 #endif
 };
 
+// A set of byte values as two tables of 16 entries, looked up by a byte's
+// low and high half: the byte is in the set when both entries share a bit.
+// Each high half of a member gets one of eight bits; with more than eight
+// distinct high halves some share one, and the set then also holds bytes
+// that were not chosen (more line starts looked at, never one missed).
+struct NibbleSet {
+  uint8_t low[16] = {};
+  uint8_t high[16] = {};
+
+  NibbleSet() = default;
+  NibbleSet(const char* chosen, size_t count) {
+    int distinct = 0;
+    for (size_t i = 0; i < count; ++i) {
+      unsigned byte = static_cast<unsigned char>(chosen[i]);
+      uint8_t& bit = high[byte >> 4];
+      if (bit == 0) bit = static_cast<uint8_t>(1u << (distinct++ % 8));
+      low[byte & 15] |= bit;
+    }
+  }
+  bool holds(char c) const {
+    unsigned byte = static_cast<unsigned char>(c);
+    return (low[byte & 15] & high[byte >> 4]) != 0;
+  }
+};
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 
 // BlockMasks with 32-byte compares, for code built for processors with AVX2
 // (a function with the target attribute, called once they are known to be
-// there); the class itself holds no vector, so it may be made anywhere.
+// there); the class itself holds no vector, so it may be made anywhere. The
+// chosen bytes are a NibbleSet, found with two table lookups per 32 bytes
+// however many there are.
 class WideBlockMasks {
  public:
-  WideBlockMasks(const char* chosen, size_t count) : count_(count < kMaxChosen ? count : kMaxChosen) {
-    for (size_t i = 0; i < count_; ++i) chosen_[i] = chosen[i];
-  }
+  explicit WideBlockMasks(const NibbleSet& chosen) : chosen_(chosen) {}
 
   __attribute__((target("avx2"), always_inline)) inline void scan(const char* p, uint64_t& lf, uint64_t& cr,
                                                                     uint64_t& chosen) const {
     const __m256i lf_bytes = _mm256_set1_epi8('\n');
     const __m256i cr_bytes = _mm256_set1_epi8('\r');
+    const __m256i halves = _mm256_set1_epi8(0x0f);
+    const __m256i low_table =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chosen_.low)));
+    const __m256i high_table =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chosen_.high)));
     lf = cr = chosen = 0;
     for (int i = 0; i < 2; ++i) {
       __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
-      __m256i any = _mm256_setzero_si256();
-      for (size_t k = 0; k < count_; ++k) any = _mm256_or_si256(any, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(chosen_[k])));
+      __m256i low = _mm256_shuffle_epi8(low_table, _mm256_and_si256(bytes, halves));
+      __m256i high = _mm256_shuffle_epi8(high_table, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), halves));
+      __m256i outside = _mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256());
       lf |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lf_bytes)))) << (32 * i);
       cr |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, cr_bytes)))) << (32 * i);
-      chosen |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(any))) << (32 * i);
+      chosen |= static_cast<uint64_t>(~static_cast<uint32_t>(_mm256_movemask_epi8(outside))) << (32 * i);
     }
   }
 
  private:
-  static constexpr size_t kMaxChosen = BlockMasks::kMaxChosen;
-  size_t count_;
-  char chosen_[kMaxChosen] = {};
+  NibbleSet chosen_;
 };
 
 #endif

@@ -4,10 +4,17 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
+
+#include "line_ends.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // A line is sent to the line read when its bytes in the file begin with one
 // of the leads. A lead is a prefix that some recognizer looks for, cut before
@@ -35,6 +42,7 @@ class LineStarts {
       first_bytes_.push_back(lead[0]);
     }
     leads_.push_back(lead);
+    first_set_ = NibbleSet(first_bytes_.data(), first_bytes_.size());
     index_leads();
   }
 
@@ -42,6 +50,8 @@ class LineStarts {
   // empty (then every byte is one).
   const std::vector<char>& first_bytes() const { return first_bytes_; }
   bool every_first_byte() const { return every_first_byte_; }
+  // The same bytes as a NibbleSet, for 32-byte compares.
+  const NibbleSet& first_byte_set() const { return first_set_; }
 
   // True when the line at `line` may begin with a lead; also when fewer
   // bytes than a lead's are at hand before `stop` to tell.
@@ -51,8 +61,19 @@ class LineStarts {
     if (every_first_byte_) return true;
     size_t at_hand = static_cast<size_t>(stop - line);
     for (size_t i = from_[first]; i < to_[first]; ++i) {
-      std::string_view lead = by_first_[i];
-      if (at_hand < lead.size() || std::memcmp(line, lead.data(), lead.size()) == 0) return true;
+      const Lead& lead = by_first_[i];
+      if (at_hand < lead.size) return true;
+#if defined(__SSE2__)
+      // One 16-byte compare where the bytes are at hand, not a call per lead.
+      if (at_hand >= kLeadMax) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
+        __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lead.bytes));
+        unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, text)));
+        if ((same & lead.mask) == lead.mask) return true;
+        continue;
+      }
+#endif
+      if (std::memcmp(line, lead.bytes, lead.size) == 0) return true;
     }
     return false;
   }
@@ -63,14 +84,19 @@ class LineStarts {
   void index_leads() {
     by_first_.clear();
     for (std::string_view lead : leads_) {
-      if (!lead.empty()) by_first_.push_back(lead);
+      if (lead.empty()) continue;
+      Lead entry;
+      std::memcpy(entry.bytes, lead.data(), lead.size());
+      entry.size = lead.size();
+      entry.mask = static_cast<unsigned>((uint32_t{1} << lead.size()) - 1);
+      by_first_.push_back(entry);
     }
-    std::stable_sort(by_first_.begin(), by_first_.end(), [](std::string_view a, std::string_view b) {
-      return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
+    std::stable_sort(by_first_.begin(), by_first_.end(), [](const Lead& a, const Lead& b) {
+      return static_cast<unsigned char>(a.bytes[0]) < static_cast<unsigned char>(b.bytes[0]);
     });
     for (size_t c = 0; c < 256; ++c) from_[c] = to_[c] = 0;
     for (size_t i = by_first_.size(); i-- > 0;) {
-      unsigned char c = static_cast<unsigned char>(by_first_[i][0]);
+      unsigned char c = static_cast<unsigned char>(by_first_[i].bytes[0]);
       from_[c] = i;
       if (to_[c] == 0) to_[c] = i + 1;
     }
@@ -79,8 +105,16 @@ class LineStarts {
   bool first_[256] = {};
   bool every_first_byte_ = false;
   std::vector<char> first_bytes_;
+  NibbleSet first_set_;
   std::vector<std::string_view> leads_;  // views of the callers' constant texts
-  std::vector<std::string_view> by_first_;  // the leads that are not empty, by first byte
+  // A lead that is not empty, padded to kLeadMax bytes; `mask` has a bit for
+  // each of its own.
+  struct Lead {
+    char bytes[kLeadMax] = {};
+    size_t size = 0;
+    unsigned mask = 0;
+  };
+  std::vector<Lead> by_first_;  // by first byte
   size_t from_[256] = {};  // by_first_[from_[c], to_[c]) begin with byte c
   size_t to_[256] = {};
 };

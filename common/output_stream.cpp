@@ -76,6 +76,10 @@ void OutputStream::append_beyond(const char* data, size_t n) {
   used_ = n;
 }
 
+namespace {
+constexpr size_t kShortText = 16;
+}  // namespace
+
 void OutputStream::write_message(const char* data, size_t n) {
   std::string utf8;
   if (!is_ascii({data, n}) && utf8_from_shift_jis({data, n}, utf8)) {
@@ -112,6 +116,19 @@ void OutputStream::write_text(const char* data, size_t n) {
     return;
   }
   const char* stop = data + n;
+  if (n <= kShortText) {
+    // A short text (a card's end, a mark) is looked at byte by byte: cheaper
+    // than a search call per line end.
+    const char* from = data;
+    for (const char* p = data; p < stop; ++p) {
+      if (*p != '\n') continue;
+      append(from, p - from);
+      append("\r\n", 2);
+      from = p + 1;
+    }
+    append(from, stop - from);
+    return;
+  }
   while (data < stop) {
     const char* lf = static_cast<const char*>(std::memchr(data, '\n', stop - data));
     if (!lf) {

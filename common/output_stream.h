@@ -32,7 +32,11 @@ class OutputStream {
 
   void write(const char* data, size_t n);
   void write(std::string_view text) { write(text.data(), text.size()); }
-  void put(char c) { write(&c, 1); }
+  // Inline: the tools put a byte per message on the standard error stream.
+  void put(char c) {
+    if (c == '\n' || error_ != 0 || !open()) return write(&c, 1);
+    append(&c, 1);
+  }
   // Writes the bytes as they are in either mode: for bytes that already stand
   // as a text-mode write would put them (InputStream::take_plain_lines).
   void write_untranslated(const char* data, size_t n) {

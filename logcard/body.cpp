@@ -37,7 +37,12 @@ void copy_body(Run& run, bool drop_pager) {
     }
     if (!run.in.read_line(line)) break;
     if (drop_pager && is_pager_line(line.text)) continue;
-    if (is_message_end(line.text, forums, run.msg.pending_header)) return;
+    BodyLine kind = classify_body_line(line.text, forums);
+    if (kind != BodyLine::text) {
+      if (kind == BodyLine::next_note) run.msg.pending_header = true;
+      return;
+    }
+    mask_control_line(line.text);
     write_line(run, line);
     if (run.out.failed()) {
       run.stop = Stop::write_failed;

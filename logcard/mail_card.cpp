@@ -1,19 +1,26 @@
 #include "mail_card.h"
 
+#include <cstring>
+
 #include "body.h"
 #include "card_writer.h"
-#include "message_card.h"
+#include "header_fields.h"
 #include "messages.h"
 #include "next_token.h"
 #include "value_end.h"
 
 namespace {
 
-// "19" and the token, cut to the field.
+// A mail's date line gives the year in two digits ("93/01/02") where a
+// note's card has four ("1993/01/02"): the card gets the century in front,
+// that of every date the host's mail reader wrote, so that the date keywords
+// of mails and notes read alike.
+constexpr char kMailCentury[2] = {'1', '9'};
+
+// The century and the token, cut to the field.
 void set_date(MessageState& msg, const char* token) {
-  msg.date[0] = '1';
-  msg.date[1] = '9';
-  copy_field(msg.date + 2, sizeof msg.date - 2, or_empty(token));
+  std::memcpy(msg.date, kMailCentury, sizeof kMailCentury);
+  copy_field(msg.date + sizeof kMailCentury, sizeof msg.date - sizeof kMailCentury, or_empty(token));
   end_value_at_line_end(msg.date);
 }
 
@@ -46,7 +53,7 @@ void write_mail_card(Run& run, int copied_headers) {
     add_keyword_line(text, msg.date, "\n");
     add_keyword_line(text, msg.after_date, "\n");
     print_extra_keywords(text, card, card.keyword_count);
-    text.add("#TFROM ").add_field(msg.sender_id).add(" :").add_field(msg.title).add("\n");
+    text.add("#TFROM ").add_value(msg.sender_id).add(" :").add_value(msg.title).add("\n");
   }
   write_line(run, msg.current);
   for (int i = 3 - copied_headers; i < 3; ++i) write_line(run, msg.header[i]);

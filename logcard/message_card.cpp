@@ -1,13 +1,18 @@
 #include "message_card.h"
 
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "body.h"
 #include "card_writer.h"
 #include "decimal.h"
+#include "header_fields.h"
 #include "mail_card.h"
 #include "messages.h"
-#include "next_token.h"
 #include "recognizers.h"
 #include "value_end.h"
 
@@ -16,13 +21,43 @@ namespace {
 // A title is taken from the first 50 bytes of its line less the last one.
 constexpr size_t kTitleWindow = 50;
 
-void take_title(const Run& run, const char* from, char (&dest)[kTitleSize]) {
-  if (run.options.tab_removal) {
-    remove_tabs(dest, from);
-  } else {
-    copy_field(dest, kTitleSize, from);
+// A word of a line, found in place.
+struct Word {
+  const char* begin = nullptr;
+  const char* end = nullptr;
+};
+
+// Where the title of a "Title: ..." or "Subject: ..." line stands: after the
+// first run of spaces within its window; empty without a space.
+Word title_in(const char* line) {
+  size_t n = strnlen(line, kTitleWindow);
+  const char* end = line + (n > 0 ? n - 1 : 0);
+  const char* p = static_cast<const char*>(std::memchr(line, ' ', static_cast<size_t>(end - line)));
+  if (!p) return {line, line};
+  while (p < end && *p == ' ') ++p;
+  return {p, end};
+}
+
+// The title as the card has it, in one pass over its bytes: TAB bytes gone
+// under /D, then cut at an LF less the CR bytes before it (see value_end.h).
+// A window's title always fits the field.
+void take_title(const Run& run, const char* line, char (&dest)[kTitleSize]) {
+  static_assert(kTitleWindow < kTitleSize);
+  Word title = title_in(line);
+  if (const void* lf = std::memchr(title.begin, '\n', static_cast<size_t>(title.end - title.begin))) {
+    title.end = static_cast<const char*>(lf);
   }
-  end_value_at_line_end(dest);
+  size_t n = 0;
+  if (run.options.tab_removal) {
+    for (const char* p = title.begin; p < title.end; ++p) {
+      if (*p != '\t') dest[n++] = *p;
+    }
+  } else {
+    n = static_cast<size_t>(title.end - title.begin);
+    std::memcpy(dest, title.begin, n);
+  }
+  while (n > 0 && dest[n - 1] == '\r') --n;
+  dest[n] = '\0';
 }
 
 // Reads the header lines after a note header and takes the message apart.
@@ -30,27 +65,25 @@ void take_title(const Run& run, const char* from, char (&dest)[kTitleSize]) {
 int read_note_headers(Run& run) {
   MessageState& msg = run.msg;
   LineBuffer* header = msg.header;
-  char title[kTitleSize];
 
   if (!read_header_line(run, header[0])) return 0;
   int note_kind = parse_note_line(header[0].text, msg.reply);
 
   if (!read_header_line(run, header[1])) return 0;
-  extract_title(header[1].text, title);
-  take_title(run, title, msg.title);
+  take_title(run, header[1].text, msg.title);
 
+  // Without its own line, the subject is the title as taken.
   if (note_kind == kReplyNote && !run.options.subjectless) {
     if (!read_header_line(run, header[2])) return 0;
     if (std::strncmp(header[2].text, "Subject", 7) == 0) {
-      extract_title(header[2].text, title);
-      take_title(run, title, msg.subject);
+      take_title(run, header[2].text, msg.subject);
       msg.no_subject = false;
     } else {
       msg.no_subject = true;
-      take_title(run, msg.title, msg.subject);
+      std::memcpy(msg.subject, msg.title, kTitleSize);
     }
   } else {
-    take_title(run, msg.title, msg.subject);
+    std::memcpy(msg.subject, msg.title, kTitleSize);
   }
 
   // Without a subject line the third line already is the ID/date line.
@@ -75,10 +108,20 @@ void add_forum_name_line(CardText& text, const char* listed_name) {
   add_keyword_line(text, name, kForumNameKey);
 }
 
+// A header line copied into the card as write_line copies it, into the
+// card's head; `open` tells whether the card's last line lacks its LF.
+void add_header_line(CardText& text, const LineBuffer& line, bool& open) {
+  if (line.length == 0) return;
+  text.add_piece(line.text, line.length);
+  open = line.text[line.length - 1] != '\n';
+}
+
+// The card's head and the header lines go out as one text.
 void write_note_card(Run& run, bool base_note) {
   const MessageState& msg = run.msg;
   const LogcardOptions& o = run.options;
   OutputStream& out = run.out;
+  bool open = run.card_line_open;
   {
     CardText text(out);
     open_card(text, o.card);
@@ -92,75 +135,60 @@ void write_note_card(Run& run, bool base_note) {
     add_keyword_line(text, msg.handle, kHandleKey);
     add_keyword_line(text, msg.date, "\n");
     print_extra_keywords(text, o.card, o.card.keyword_count);
-    // "#T%s [%04d]:%-40s[%04d]\n"
-    text.add("#T").add_field(msg.forum_code).add(" [").add_decimal(msg.base_note, 4, '0').add("]:");
-    text.add_left_justified(msg.subject, 40).add("[").add_decimal(msg.reply, 4, '0').add("]\n");
-  }
+    text.add("#T").add_value(msg.forum_code).add(" [").add_decimal(msg.base_note, 4, '0').add("]:");
+    text.add_value_left_justified(msg.subject, 40).add("[").add_decimal(msg.reply, 4, '0').add("]\n");
 
-  write_line(run, msg.header[0]);
-  if (base_note && o.hyper_search) {
-    out.format(kHyperTitle, msg.title);
-    run.card_line_open = false;
-  } else {
-    write_line(run, msg.header[1]);
+    add_header_line(text, msg.header[0], open);
+    if (base_note && o.hyper_search) {
+      text.flush();
+      out.format(kHyperTitle, msg.title);
+      open = false;
+    } else {
+      add_header_line(text, msg.header[1], open);
+    }
+    if (!base_note && !o.subjectless && !msg.no_subject) add_header_line(text, msg.header[2], open);
+    if (!msg.no_subject) add_header_line(text, msg.header[3], open);
   }
-  if (!base_note && !o.subjectless && !msg.no_subject) write_line(run, msg.header[2]);
-  if (!msg.no_subject) write_line(run, msg.header[3]);
+  run.card_line_open = open;
   copy_body(run, true);
   finish_card(run);
 }
 
 }  // namespace
 
-void copy_field(char* dest, size_t size, const char* src) {
-  size_t n = strnlen(src, size - 1);
-  std::memcpy(dest, src, n);
-  dest[n] = '\0';
-}
-
-LineCopy::LineCopy(const char* line, bool drop_last) {
-  size_t n = strnlen(line, sizeof text - 1);
-  std::memcpy(text, line, n);
-  text[n] = '\0';
-  if (drop_last && n > 0) text[n - 1] = '\0';
-}
-
-void remove_tabs(char* dest, const char* src) {
-  for (; *src; ++src) {
-    if (*src != '\t') *dest++ = *src;
-  }
-  *dest = '\0';
-}
-
+// The words as next_token cuts a copy of the line without its last byte
+// (the first at spaces, the second at spaces and colons, the third at
+// spaces, each taking the byte that ended it), found in place.
 int parse_note_line(const char* line, int16_t& reply) {
-  LineCopy copy(line, true);
-  TokenCursor cursor(copy.text);
-  next_token(cursor, kSpace);
-  const char* kind = next_token(cursor, kSpaceColon);
-  if (kind && std::strcmp(kind, "BASENOTE") == 0) {
-    reply = 0;
-    return kBaseNote;
-  }
-  reply = to_int16(next_token(cursor, kSpace));
+  size_t n = strnlen(line, kLineMax + 1);
+  const char* p = line;
+  const char* const end = line + (n > 0 ? n - 1 : 0);
+  auto word = [&p, end](const DelimiterSet& delimiters) -> Word {
+    while (p < end && delimiters.skips(*p)) ++p;
+    if (p == end) return {};
+    Word found{p, p};
+    while (p < end && !delimiters.skips(*p)) ++p;
+    found.end = p;
+    if (p < end) ++p;
+    return found;
+  };
+  reply = 0;
+  if (!word(kSpace).begin) return kReplyNote;
+  Word kind = word(kSpaceColon);
+  if (!kind.begin) return kReplyNote;
+  if (kind.end - kind.begin == 8 && std::memcmp(kind.begin, "BASENOTE", 8) == 0) return kBaseNote;
+  Word number = word(kSpace);
+  if (number.begin) reply = to_int16(number.begin, number.end);
   return kReplyNote;
 }
 
 void extract_title(const char* line, char (&title)[kTitleSize]) {
-  char window[kTitleWindow + 1];
-  size_t n = strnlen(line, kTitleWindow);
-  std::memcpy(window, line, n);
-  window[n] = '\0';
-  if (n > 0) window[n - 1] = '\0';
-  const char* p = std::strchr(window, ' ');
-  if (!p) {
-    title[0] = '\0';
-    return;
-  }
-  while (*p == ' ') ++p;
-  copy_field(title, kTitleSize, p);
+  Word word = title_in(line);
+  size_t n = static_cast<size_t>(word.end - word.begin);
+  std::memcpy(title, word.begin, n);
+  title[n] = '\0';
 }
 
-// "%4d/%02d/%02d" of the year (from 1900), month and day.
 void format_date(MessageState& msg) {
   char* p = format_decimal(msg.date, msg.year + 1900, 4, ' ');
   *p++ = '/';
@@ -172,73 +200,135 @@ void format_date(MessageState& msg) {
 
 namespace {
 
-// A word of a line, found in place.
-struct Word {
-  const char* begin = nullptr;
-  const char* end = nullptr;
-};
-
-void copy_word(char* dest, size_t size, Word word) {
+// Copies what a value keeps of a word: at most size - 1 bytes, cut at its
+// first LF, less the CR bytes that end it (see value_end.h). Done in the
+// copy, which looks at each byte anyway: a value without an LF costs no
+// search of its own.
+void copy_value(char* dest, size_t size, Word word) {
   size_t n = static_cast<size_t>(word.end - word.begin);
   if (n > size - 1) n = size - 1;
-  if (n > 0) std::memcpy(dest, word.begin, n);
-  dest[n] = '\0';
+  size_t kept = 0;
+  for (; kept < n && word.begin[kept] != '\n'; ++kept) dest[kept] = word.begin[kept];
+  while (kept > 0 && dest[kept - 1] == '\r') --kept;
+  dest[kept] = '\0';
 }
+
+// The ID/date line's delimiters (kIdDateDelimiters) as bits: bit i of
+// bits[i / 64] is set when byte i of the text is one, or lies at or beyond
+// `length`. The 16-byte compares read only the text: the last block is the
+// one that ends with it.
+struct DelimiterBits {
+  static constexpr size_t kBits = 256;
+  uint64_t bits[kBits / 64] = {~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}};
+
+  DelimiterBits(const char* text, size_t length) : length_(length) {
+    size_t i = 0;
+    for (; i + 16 <= length; i += 16) place(i, 16, block_delimiters(text + i));
+    size_t rest = length - i;
+    if (rest == 0) return;
+    unsigned m = 0;
+    if (length >= 16) {
+      m = block_delimiters(text + length - 16) >> (16 - rest);
+    } else {
+      for (size_t k = 0; k < rest; ++k) m |= static_cast<unsigned>(kIdDateDelimiters.skips(text[i + k])) << k;
+    }
+    place(i, rest, m);
+  }
+
+  // The first `wanted` words (runs of bytes without a bit) from the bits of
+  // each word's first byte and of the byte after its last one. Returns how
+  // many there are; each ends at `length` at the latest.
+  int words(const char* text, Word* found, int wanted) const {
+    int begun = 0, ended = 0;
+    uint64_t before = 1;  // the byte before the text counts as a delimiter
+    for (size_t k = 0; k < kBits / 64 && ended < wanted; ++k) {
+      uint64_t d = bits[k];
+      uint64_t after_delimiter = (d << 1) | before;
+      before = d >> 63;
+      for (uint64_t firsts = ~d & after_delimiter; firsts != 0 && begun < wanted; firsts &= firsts - 1) {
+        found[begun++].begin = text + k * 64 + __builtin_ctzll(firsts);
+      }
+      for (uint64_t ends = d & ~after_delimiter; ends != 0 && ended < begun; ends &= ends - 1) {
+        found[ended++].end = text + k * 64 + __builtin_ctzll(ends);
+      }
+      if (ended == begun && ((k + 1) * 64 >= length_)) break;  // nothing begins beyond the text
+    }
+    return ended;
+  }
+
+ private:
+  // `count` bits at `at`, which never runs over a 64-bit word: `at` is a
+  // multiple of 16.
+  void place(size_t at, size_t count, unsigned m) {
+    uint64_t field = ((uint64_t{1} << count) - 1) << (at % 64);
+    bits[at / 64] = (bits[at / 64] & ~field) | (static_cast<uint64_t>(m) << (at % 64));
+  }
+
+  size_t length_;
+
+  static unsigned block_delimiters(const char* p) {
+#if defined(__SSE2__)
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i d = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(b, _mm_set1_epi8('/'))),
+                             _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('(')), _mm_cmpeq_epi8(b, _mm_set1_epi8(')'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(d));
+#else
+    unsigned m = 0;
+    for (int k = 0; k < 16; ++k) m |= static_cast<unsigned>(kIdDateDelimiters.skips(p[k])) << k;
+    return m;
+#endif
+  }
+};
+static_assert(kIdDateDelimiters.skips(' ') && kIdDateDelimiters.skips('/') && kIdDateDelimiters.skips('(') &&
+              kIdDateDelimiters.skips(')'));
 
 }  // namespace
 
 // The line is split with one delimiter set throughout, so its words are just
 // the runs of other bytes in the text that a LineCopy without the last byte
-// would hold: found in one pass over the line, without a copy to cut up.
+// would hold: found in place from the delimiters' bits, 16 bytes at a time.
 void parse_id_date_line(const char* line, MessageState& msg, bool mash, const LookupTable* handles) {
   constexpr int kWords = 11;  // the handle is the eleventh word
   size_t n = strnlen(line, kLineMax + 1);
-  const char* const end = line + (n > 0 ? n - 1 : 0);
-  Word words[kWords];
-  const char* p = line;
-  for (int count = 0; count < kWords; ++count) {
-    while (p < end && kIdDateDelimiters.skips(*p)) ++p;
-    if (p == end) break;
-    words[count].begin = p;
-    while (p < end && !kIdDateDelimiters.skips(*p)) ++p;
-    words[count].end = p;
-  }
-  auto number = [&words](int i) { return to_int16(words[i].begin, words[i].end); };
+  size_t length = n > 0 ? n - 1 : 0;
+  Word words[kWords];  // the first `count` of them found
+  int count = DelimiterBits(line, length).words(line, words, kWords);
+  auto number = [&words, count](int i) { return i < count ? to_int16(words[i].begin, words[i].end) : 0; };
   if (mash) {
     msg.year = number(4), msg.month = number(5), msg.day = number(6);
   } else {
     msg.month = number(5), msg.day = number(6), msg.year = number(7);
   }
   format_date(msg);
-  copy_word(msg.sender_id, kFieldSize, words[9]);
-  end_value_at_line_end(msg.sender_id);
-  if (!words[10].begin && handles) {
+  copy_value(msg.sender_id, kFieldSize, count > 9 ? words[9] : Word{});
+  if (count > 10) {
+    copy_value(msg.handle, kFieldSize, words[10]);
+  } else if (handles) {
     copy_field(msg.handle, kFieldSize, or_empty(lookup_handle(*handles, msg.sender_id)));
+    end_value_at_line_end(msg.handle);
   } else {
-    copy_word(msg.handle, kFieldSize, words[10]);
+    msg.handle[0] = '\0';
   }
-  end_value_at_line_end(msg.handle);
 }
 
-int write_message_card(Run& run) {
+void write_message_card(Run& run) {
   MessageState& msg = run.msg;
-  int kind = classify_header(msg.current.text, msg.base_note, msg.forum_code);
-  if (kind == kSenderMail || kind == kHasshinninMail) {
+  HeaderKind kind = classify_header(msg.current.text, msg.base_note, msg.forum_code);
+  if (kind == HeaderKind::none) return;
+  if (kind != HeaderKind::note) {
     run.err.put('+');
     ++msg.mail_count;
-    if (kind == kSenderMail) {
+    if (kind == HeaderKind::sender_mail) {
       write_sender_mail_card(run);
     } else {
       write_hasshinnin_mail_card(run);
     }
-    return kind;
+    return;
   }
-  if (kind == kNoHeader) return kind;
   run.err.put('>');
   ++msg.message_count;
   // A failed read of a header line stops the run before the card is begun.
   int note_kind = read_note_headers(run);
   if (note_kind != 0) write_note_card(run, note_kind == kBaseNote);
   msg.no_subject = false;
-  return kind;
 }

@@ -1,28 +1,20 @@
-// Forum message cards: the header parsers and the card writer, which also
-// hands mail headers on to the mail card writers.
+// Forum message cards: the header parsers and the card writer, and the
+// look at a header line that hands a mail on to the mail card writers.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
-#include "card_writer.h"
-#include "messages.h"
-#include "next_token.h"
+#include "header_fields.h"
 #include "run_state.h"
-
-// The delimiter sets the header parsers split their lines with.
-inline constexpr DelimiterSet kSpace(" ");
-inline constexpr DelimiterSet kSpaceColon(" :");
-inline constexpr DelimiterSet kSpaceColonParens(" :()");
-inline constexpr DelimiterSet kIdDateDelimiters(" /()");
 
 // Note kinds returned by parse_note_line.
 inline constexpr int kBaseNote = 1;
 inline constexpr int kReplyNote = 2;
 
 // Looks at the current line; for a message or mail header writes its whole
-// card, reading on through the log. Returns the header kind (0 to 5).
-int write_message_card(Run& run);
+// card, reading on through the log. A read or write that fails stops the run
+// (run.stop says why).
+void write_message_card(Run& run);
 
 // The note-number line: kBaseNote (reply 0) for "[ BASENOTE ] ...", else
 // kReplyNote with the third word as the reply number.
@@ -37,25 +29,7 @@ void extract_title(const char* line, char (&title)[kTitleSize]);
 // (`handles` not null) when the line has none.
 void parse_id_date_line(const char* line, MessageState& msg, bool mash, const LookupTable* handles);
 
-// A keyword line: "#K", the value, and the keyword's name with its line end.
-// Inline, so that the name's length is known where it is a constant.
-inline void add_keyword_line(CardText& text, const char* value, std::string_view name) {
-  text.add(kKeyStart).add_field(value).add(name);
-}
-
-// Sets the date text from the year, month and day: "%4d/%02d/%02d" of the
-// year counted from 1900.
+// Sets the date text from the year, month and day: the year counted from
+// 1900 in four places (spaces in front), month and day in two digits each,
+// joined by "/".
 void format_date(MessageState& msg);
-
-// Copies `src` without its TAB bytes.
-void remove_tabs(char* dest, const char* src);
-
-// Copies at most size - 1 bytes of `src`: a token cut to its field.
-void copy_field(char* dest, size_t size, const char* src);
-
-// A parser's own copy of a line's text, with its last byte (the line end)
-// removed when `drop_last` is set.
-struct LineCopy {
-  LineCopy(const char* line, bool drop_last);
-  char text[kLineMax + 2];
-};

@@ -7,7 +7,6 @@
 #include "messages.h"
 #include "next_token.h"
 #include "decimal.h"
-#include "value_end.h"
 
 namespace {
 
@@ -21,13 +20,19 @@ bool equals(const char* line, const char* whole) {
 }
 
 // The forum code is the last word's text after its first byte, the opening
-// parenthesis; a run of ")" at its start stays, and the next ")" ends it.
-void cut_forum_code(char (&code)[kFieldSize]) {
-  size_t n = std::strlen(code);
-  if (n > 0) std::memmove(code, code + 1, n);
-  char* p = code;
-  while (*p == ')') ++p;
-  if (char* close = std::strchr(p, ')')) *close = '\0';
+// parenthesis, cut to a field first; a run of ")" at its start stays, the
+// next ")" ends it, and so does an LF, less the CR bytes before it (see
+// value_end.h). Taken in one pass over the word, into the field.
+void take_forum_code(const char* word, size_t length, char (&forum_code)[kFieldSize]) {
+  size_t n = length < kFieldSize - 1 ? length : kFieldSize - 1;
+  const char* code = word + (n > 0 ? 1 : 0);
+  size_t left = n > 0 ? n - 1 : 0;
+  size_t end = 0;
+  while (end < left && code[end] == ')') ++end;
+  while (end < left && code[end] != ')' && code[end] != '\n') ++end;
+  while (end > 0 && code[end - 1] == '\r') --end;
+  std::memcpy(forum_code, code, end);
+  forum_code[end] = '\0';
 }
 
 // The words of a note header, split at spaces as next_token splits a copy of
@@ -48,24 +53,16 @@ void take_note_words(const char* line, int16_t& base_note, char (&forum_code)[kF
   };
   const char* second = skip_spaces(skip_word(skip_spaces(line)));
   if (second == stop) {
-    base_note = to_int16(nullptr);
+    base_note = 0;
     forum_code[0] = '\0';
     return;
   }
-  char number[kLineMax + 2];
-  size_t digits = skip_word(second) - second;
-  std::memcpy(number, second, digits);
-  number[digits] = '\0';
-  base_note = to_int16(number);
+  base_note = to_int16(second, skip_word(second));
   const char* end = stop;
   while (end[-1] == ' ') --end;  // the second word stops this
   const char* last = end;
   while (last > second && last[-1] != ' ') --last;
-  size_t n = end - last < static_cast<ptrdiff_t>(kFieldSize - 1) ? end - last : kFieldSize - 1;
-  std::memcpy(forum_code, last, n);
-  forum_code[n] = '\0';
-  cut_forum_code(forum_code);
-  end_value_at_line_end(forum_code);
+  take_forum_code(last, static_cast<size_t>(end - last), forum_code);
 }
 
 // In the forum list's tables the code of a "<code>" prompt is looked up with
@@ -112,50 +109,35 @@ const LineStarts& header_line_stops() {
   return stops;
 }
 
-int classify_header(const char* line, int16_t& base_note, char (&forum_code)[kFieldSize]) {
-  int kind = kNoHeader;
-  if (begins_with(line, kClearedNote)) {
-    kind = kNoteCleared;
-  } else if (begins_with(line, kHomedNote)) {
-    kind = kNoteHomed;
-  } else if (begins_with(line, kNotePrefix)) {
-    kind = kNotePlain;
-  } else if (begins_with(line, kSenderPrefix)) {
-    return kSenderMail;
-  } else if (begins_with(line, kHasshinninPrefix)) {
-    return kHasshinninMail;
-  } else {
-    return kNoHeader;
+HeaderKind classify_header(const char* line, int16_t& base_note, char (&forum_code)[kFieldSize]) {
+  if (begins_with(line, kClearedNote) || begins_with(line, kHomedNote) || begins_with(line, kNotePrefix)) {
+    take_note_words(line, base_note, forum_code);
+    return HeaderKind::note;
   }
-  take_note_words(line, base_note, forum_code);
-  return kind;
+  if (begins_with(line, kSenderPrefix)) return HeaderKind::sender_mail;
+  if (begins_with(line, kHasshinninPrefix)) return HeaderKind::hasshinnin_mail;
+  return HeaderKind::none;
 }
 
-int is_message_end(char* line, const LookupTable* forums, bool& pending_header) {
-  if (line[0] == '#') {
-    line[0] = ':';
-    return 0;
-  }
+BodyLine classify_body_line(const char* line, const LookupTable* forums) {
+  if (line[0] == '#') return BodyLine::text;
   if (line[0] == '<') {
     // With a forum list a prompt names a listed forum; without one any
     // "<...>" line is a prompt.
-    if (forums ? is_forum_prompt(line, *forums) : is_bracketed(line)) return 1;
+    if (forums ? is_forum_prompt(line, *forums) : is_bracketed(line)) return BodyLine::end;
   }
-  if (equals(line, kEscapeEnd)) return 1;
+  if (equals(line, kEscapeEnd)) return BodyLine::end;
   for (const char* prefix : kEndPrefixes) {
-    if (begins_with(line, prefix)) return 1;
+    if (begins_with(line, prefix)) return BodyLine::end;
   }
-  if (begins_with(line, kNotePrefix)) {
-    pending_header = true;
-    return 1;
-  }
+  if (begins_with(line, kNotePrefix)) return BodyLine::next_note;
   for (const char* prefix : kPromptPrefixes) {
-    if (begins_with(line, prefix)) return 1;
+    if (begins_with(line, prefix)) return BodyLine::end;
   }
   for (const char* whole : kPromptLines) {
-    if (equals(line, whole)) return 1;
+    if (equals(line, whole)) return BodyLine::end;
   }
-  return begins_with(line, kReceivePrompt) ? 1 : 0;
+  return begins_with(line, kReceivePrompt) ? BodyLine::end : BodyLine::text;
 }
 
 const LineStarts& body_line_stops() {

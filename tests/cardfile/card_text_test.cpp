@@ -40,6 +40,35 @@ TEST(CardText, BuildsALineAsTheStreamWouldWriteIt) {
   EXPECT_EQ(testing_support::read_file(path), "#TAB\r\n [0012]:subject   |longer than ten\r\n");
 }
 
+// The line read's pieces (a NUL inside, an LF only at the end, or none) and
+// array fields (an LF inside goes through translated) come out as the
+// stream's text mode writes them, also when they fill the buffer.
+TEST(CardText, PiecesAndFieldsAsTheStreamWritesThem) {
+  testing_support::TempDir dir;
+  const std::string pieces[] = {std::string("a\0b\r\n", 5), "no line end", "\n", "", std::string(255, 'x') + "\n"};
+  char field[16 * 5] = "value\nwith an LF";
+  char plain[16 * 5] = "plain";
+  std::string built = dir.file("built"), plain_path = dir.file("plain");
+  std::string whole;
+  {
+    OutputStream out(::open(built.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), StreamMode::text);
+    CardText text(out);
+    for (int round = 0; round < 40; ++round) {
+      for (const std::string& piece : pieces) {
+        text.add_piece(piece.data(), piece.size());
+        whole += piece;
+      }
+      text.add_value(field).add_value_left_justified(plain, 40);
+      whole += std::string(field) + "plain" + std::string(35, ' ');
+    }
+  }
+  {
+    OutputStream out(::open(plain_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), StreamMode::text);
+    out.write(whole);
+  }
+  EXPECT_EQ(testing_support::read_file(built), testing_support::read_file(plain_path));
+}
+
 // Random texts (LF, CR, line ends across 64-byte blocks, texts longer than
 // the builder's buffer) come out as one text-mode write of them all would
 // write them.

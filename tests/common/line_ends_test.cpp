@@ -2,7 +2,9 @@
 // the bits the 16-byte ones give, on every byte value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <random>
 
 #include "line_ends.h"
@@ -22,7 +24,7 @@ TEST(BlockMasks, WideComparesGiveTheNarrowMasks) {
   char block[64];
   for (size_t count = 0; count <= sizeof chosen; ++count) {
     BlockMasks narrow(chosen, count);
-    WideBlockMasks wide(chosen, count);
+    WideBlockMasks wide(NibbleSet(chosen, count));
     for (int round = 0; round < 2000; ++round) {
       // Mostly the bytes that matter, now and then any byte at all.
       for (char& c : block) c = rng() % 4 ? "\r\n\0\x1b[#<\x82" "ab"[rng() % 10] : static_cast<char>(rng());
@@ -35,6 +37,47 @@ TEST(BlockMasks, WideComparesGiveTheNarrowMasks) {
     }
   }
 }
+
+// With more chosen bytes than eight high halves can tell apart, the wide
+// mask holds every chosen byte, and others only as the set says it may.
+TEST(BlockMasks, WideComparesFindEveryByteOfALargeSet) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 here";
+  std::mt19937 rng(9);
+  for (int round = 0; round < 200; ++round) {
+    char chosen[24];
+    size_t count = 1 + rng() % sizeof chosen;
+    bool member[256] = {};
+    for (size_t i = 0; i < count; ++i) {
+      chosen[i] = static_cast<char>(rng());
+      member[static_cast<unsigned char>(chosen[i])] = true;
+    }
+    NibbleSet set(chosen, count);
+    WideBlockMasks wide(set);
+    char block[64];
+    for (int value = 0; value < 256; value += 64) {
+      for (int i = 0; i < 64; ++i) block[i] = static_cast<char>(value + i);
+      uint64_t lf, cr, found;
+      wide_scan(wide, block, lf, cr, found);
+      for (int i = 0; i < 64; ++i) {
+        bool bit = (found >> i) & 1;
+        ASSERT_EQ(bit, set.holds(block[i])) << value + i;
+        if (member[value + i]) {
+          ASSERT_TRUE(bit) << value + i;
+        }
+      }
+    }
+  }
+}
 #endif
+
+// Up to eight distinct high halves, the set holds the chosen bytes alone.
+TEST(NibbleSet, IsExactForEightHighHalves) {
+  const char chosen[] = {'\0', '#', '<', '-', '\x8e', '\x1b', 'N', 'O', 'n', '['};
+  NibbleSet set(chosen, sizeof chosen);
+  for (int c = 0; c < 256; ++c) {
+    bool member = std::find(std::begin(chosen), std::end(chosen), static_cast<char>(c)) != std::end(chosen);
+    EXPECT_EQ(set.holds(static_cast<char>(c)), member) << c;
+  }
+}
 
 }  // namespace

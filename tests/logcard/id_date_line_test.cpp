@@ -1,8 +1,9 @@
-// The one-pass ID/date line parser against the way it was first written:
+// The one-pass header-line parsers against the way they were first written:
 // a copy of the line without its last byte, cut up by next_token.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "decimal.h"
@@ -113,6 +114,39 @@ TEST(ParseIdDateLine, AgreesOnHeaderShapes) {
       EXPECT_STREQ(got.sender_id, expected.sender_id) << text;
       EXPECT_STREQ(got.handle, expected.handle) << text;
     }
+  }
+}
+
+int reference_note_line(const char* line, int16_t& reply) {
+  LineCopy copy(line, true);
+  TokenCursor cursor(copy.text);
+  next_token(cursor, " ");
+  const char* kind = next_token(cursor, " :");
+  if (kind && std::strcmp(kind, "BASENOTE") == 0) {
+    reply = 0;
+    return kBaseNote;
+  }
+  reply = to_int16(next_token(cursor, " "));
+  return kReplyNote;
+}
+
+TEST(ParseNoteLine, AgreesWithTheTokenizerOnRandomLines) {
+  unsigned seed = 5;
+  const std::string words[] = {"[", "BASENOTE", "RES", "BASENOTES", "BASENOT", "0012", "-7", "+3", "]", ":"};
+  for (int round = 0; round < 20000; ++round) {
+    std::string text = random_line(seed);
+    // Now and then the words of real note lines among the random bytes.
+    if (seed % 3 == 0) {
+      std::string built;
+      for (int i = 0, count = static_cast<int>(seed % 5); i < count; ++i) {
+        built += words[(seed >> (4 + i)) % std::size(words)];
+        built += " :"[(seed >> (10 + i)) % 2];
+      }
+      text = (built + text).substr(0, kLineMax);
+    }
+    int16_t got = 99, expected = 98;
+    ASSERT_EQ(parse_note_line(text.c_str(), got), reference_note_line(text.c_str(), expected)) << text;
+    ASSERT_EQ(got, expected) << text;
   }
 }
 

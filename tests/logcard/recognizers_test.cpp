@@ -11,7 +11,7 @@ namespace {
 
 struct HeaderCase {
   std::string line;
-  int kind;
+  HeaderKind kind;
   int base_note;      // -7: left unchanged
   std::string code;   // "old": left unchanged
 };
@@ -19,27 +19,27 @@ struct HeaderCase {
 TEST(ClassifyHeader, KindsNumbersAndForumCodes) {
   const std::string long_code = "(" + std::string(100, 'A') + ")\n";
   const HeaderCase cases[] = {
-      {"Note 0123  93/12/05 22:10  (SIG01)\n", 3, 123, "SIG01"},
-      {"\x1b[m\x1b[;H\x1b[2JNote 0012 (PCOM01)\n", 1, 12, "PCOM01"},
-      {"\x1b[;H\x1b[2JNote 0012 (PCOM01)\n", 2, 12, "PCOM01"},
-      {"\x1b[;H\x1b[2JNote\n", 2, 0, ""},    // nothing after Note
-      {"Note \n", 3, 0, ""},                 // the line end alone is the last word
-      {"Note 0005 (SIG01) \n", 3, 5, ""},    // a space before the line end
+      {"Note 0123  93/12/05 22:10  (SIG01)\n", HeaderKind::note, 123, "SIG01"},
+      {"\x1b[m\x1b[;H\x1b[2JNote 0012 (PCOM01)\n", HeaderKind::note, 12, "PCOM01"},
+      {"\x1b[;H\x1b[2JNote 0012 (PCOM01)\n", HeaderKind::note, 12, "PCOM01"},
+      {"\x1b[;H\x1b[2JNote\n", HeaderKind::note, 0, ""},    // nothing after Note
+      {"Note \n", HeaderKind::note, 0, ""},                 // the line end alone is the last word
+      {"Note 0005 (SIG01) \n", HeaderKind::note, 5, ""},    // a space before the line end
       // Without its ")" the code runs to the line end, which is cut off.
-      {"Note 0005 (SIG01\n", 3, 5, "SIG01"},
-      {"Note 0005 (SIG01\r\r\n", 3, 5, "SIG01"},
-      {"Note 0005 (SI\rG01\n", 3, 5, "SI\rG01"},
-      {"Note 0005 (SIG01", 3, 5, "SIG01"},
-      {"Note 0005\n", 3, 5, "005"},          // the number is the last word too
-      {"Note 0005 ))AB)C\n", 3, 5, ")AB"},   // leading ")" stay, the next one cuts
-      {"Note 70000 (X)\n", 3, 4464, "X"},    // 16-bit wrapping
-      {"Note 0001 " + long_code, 3, 1, std::string(78, 'A')},  // 79 bytes copied in
-      {"Note\n", 0, -7, "old"},
-      {"note 0001 (X)\n", 0, -7, "old"},
-      {"Sender : PXA01234 (Taro)\n", 4, -7, "old"},
-      {"\x94\xad\x90M\x90l : PXA01234\n", 5, -7, "old"},
-      {"Sende", 0, -7, "old"},
-      {"", 0, -7, "old"},
+      {"Note 0005 (SIG01\n", HeaderKind::note, 5, "SIG01"},
+      {"Note 0005 (SIG01\r\r\n", HeaderKind::note, 5, "SIG01"},
+      {"Note 0005 (SI\rG01\n", HeaderKind::note, 5, "SI\rG01"},
+      {"Note 0005 (SIG01", HeaderKind::note, 5, "SIG01"},
+      {"Note 0005\n", HeaderKind::note, 5, "005"},          // the number is the last word too
+      {"Note 0005 ))AB)C\n", HeaderKind::note, 5, ")AB"},   // leading ")" stay, the next one cuts
+      {"Note 70000 (X)\n", HeaderKind::note, 4464, "X"},    // 16-bit wrapping
+      {"Note 0001 " + long_code, HeaderKind::note, 1, std::string(78, 'A')},  // 79 bytes copied in
+      {"Note\n", HeaderKind::none, -7, "old"},
+      {"note 0001 (X)\n", HeaderKind::none, -7, "old"},
+      {"Sender : PXA01234 (Taro)\n", HeaderKind::sender_mail, -7, "old"},
+      {"\x94\xad\x90M\x90l : PXA01234\n", HeaderKind::hasshinnin_mail, -7, "old"},
+      {"Sende", HeaderKind::none, -7, "old"},
+      {"", HeaderKind::none, -7, "old"},
   };
   for (const auto& c : cases) {
     int16_t base = -7;
@@ -56,12 +56,13 @@ struct EndCase {
   bool pending = false;
 };
 
+// `result` 1 with `pending`: the next note header.
 void expect_end(const EndCase& c, const LookupTable* forums) {
+  BodyLine expected = c.result == 0 ? BodyLine::text : c.pending ? BodyLine::next_note : BodyLine::end;
+  EXPECT_EQ(classify_body_line(c.line.c_str(), forums), expected) << c.line;
   char buf[kLineMax + 2];
   std::strcpy(buf, c.line.c_str());
-  bool pending = false;
-  EXPECT_EQ(is_message_end(buf, forums, pending), c.result) << c.line;
-  EXPECT_EQ(pending, c.pending) << c.line;
+  mask_control_line(buf);
   std::string after = c.line;
   if (!after.empty() && after[0] == '#') after[0] = ':';
   EXPECT_EQ(std::string(buf), after) << c.line;
@@ -71,7 +72,7 @@ const std::string kPrompt1 = "<r>eply <d>elete <q>uit <i>ndex <CR>next <?>help";
 const std::string kPrompt2 = "<s>ave <r>eply <d>elete <q>uit <i>ndex <CR>next <?>help";
 const std::string kPrompt3 = "<s>ave <d>elete <r>eply <q>uit <i>ndex <CR>next <?>help";
 
-TEST(IsMessageEnd, WithoutForumList) {
+TEST(ClassifyBodyLine, WithoutForumList) {
   const EndCase cases[] = {
       {"#heading\n", 0},  // body text, with ":" in place of "#"
       {"#\n", 0},
@@ -114,7 +115,7 @@ TEST(IsMessageEnd, WithoutForumList) {
   for (const auto& c : cases) expect_end(c, nullptr);
 }
 
-TEST(IsMessageEnd, WithForumList) {
+TEST(ClassifyBodyLine, WithForumList) {
   LookupTable forums;
   for (const char* key : {"ABCDEFGHIJKLMNOPQRST", "PCOM01", "SIG02"}) {
     LookupEntry e;
