@@ -20,4 +20,4 @@ inline constexpr unsigned kMostForumHelpers = 7;
 
 // What convert_forum_log does, for the log of run.log, a regular file read
 // from its start with positioned reads (the stream itself is not read).
-int convert_forum_log_in_parallel(ForumRun& run, const StretchPlan& plan);
+ForumOutcome convert_forum_log_in_parallel(ForumRun& run, const StretchPlan& plan);
