@@ -9,12 +9,9 @@
 
 namespace notepick {
 
-inline constexpr int kExitReplaced = 0;
-inline constexpr int kExitNoTempName = 1;
-inline constexpr int kExitFailure = 255;
-
 // `args` are the command-line arguments after the program name: log files,
-// then the output file. Messages go to `err`. Returns the exit status.
+// then the output file. Messages go to `err`. Returns the exit status
+// (see report_notepick_outcome).
 int run_notepick(const std::vector<std::string>& args, OutputStream& err);
 
 void print_usage(OutputStream& err);

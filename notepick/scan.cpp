@@ -136,6 +136,20 @@ int advance_note_state(int& state, char* line, ScanFields& fields, OutputStream&
   }
 }
 
+NotepickOutcome scan_outcome(ScanResult result, const std::string& name) {
+  switch (result) {
+    case ScanResult::scanned:
+      return {};
+    case ScanResult::cannot_open:
+      return {NotepickEnd::cannot_open_log, name};
+    case ScanResult::cannot_read:
+      return {NotepickEnd::cannot_read_log, name};
+    case ScanResult::no_memory:
+      return {NotepickEnd::not_enough_memory, {}};
+  }
+  return {NotepickEnd::cannot_read_log, name};
+}
+
 ScanResult scan_log_file(NotepickRun& run, const char* name) {
   ScanResult result = scan_log_notes(run, name);
   if (result == ScanResult::scanned) report_found_count(run);
@@ -149,11 +163,7 @@ void report_found_count(NotepickRun& run) {
 
 ScanResult scan_log_notes(NotepickRun& run, const char* name) {
   int fd = open_log(name);
-  if (fd < 0) {
-    run.err.format(kCannotOpen, name);
-    run.err.flush();
-    return ScanResult::cannot_open;
-  }
+  if (fd < 0) return ScanResult::cannot_open;
   InputStream log(fd, StreamMode::binary);
   run.log_names.emplace_back(name);
   if (log_looks_like_utf8(log)) run.err.format(kUtf8LogWarning, name);
@@ -167,18 +177,12 @@ ScanResult scan_log_notes(NotepickRun& run, const char* name) {
     run.scan.line_offset = log.tell();
     if (!log.read_line(line)) break;
     if (advance_note_state(state, line.text, run.scan, run.err) == 0) continue;
-    if (!record_pending_note(run)) {
-      run.err.format("%s\n", kNotEnoughMemory);
-      run.err.flush();
-      return ScanResult::failed;
-    }
+    if (!record_pending_note(run)) return ScanResult::no_memory;
   }
   if (log.failed()) {
     // Going on would leave this log's later notes out of an output that may be
     // this very log.
-    run.err.format(kCannotRead, name);
-    run.err.flush();
-    return ScanResult::failed;
+    return ScanResult::cannot_read;
   }
   return ScanResult::scanned;
 }

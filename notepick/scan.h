@@ -3,7 +3,10 @@
 // keeps a note record for it.
 #pragma once
 
+#include <string>
+
 #include "line_starts.h"
+#include "notepick_report.h"
 #include "output_stream.h"
 #include "run_state.h"
 
@@ -11,12 +14,17 @@ namespace notepick {
 
 enum class ScanResult {
   scanned,      // the whole file was read; its notes are recorded
-  cannot_open,  // reported; the file is passed over
-  failed,       // reported (read error, no memory): the run must end
+  cannot_open,  // the file is passed over, unless it is the output
+  cannot_read,  // a read failed: the run must end
+  no_memory,    // no room for a record: the run must end
 };
 
+// What the result means for the run, for the log `name`: done for a log
+// scanned whole.
+NotepickOutcome scan_outcome(ScanResult result, const std::string& name);
+
 // Scans one log file, adding a record per base note to the run and writing the
-// file's progress line.
+// file's progress line; a log that fails is reported by the caller.
 ScanResult scan_log_file(NotepickRun& run, const char* name);
 
 // The same, but for the count at the end of the progress line, which the

@@ -9,7 +9,6 @@
 
 #include "files.h"
 #include "line.h"
-#include "messages.h"
 #include "sysio.h"
 
 namespace notepick {
@@ -126,11 +125,7 @@ class NoteCopier {
     }
     const std::string& name = run_.log_names[index];
     int fd = open_for_reading(name.c_str());
-    if (fd < 0) {
-      run_.err.format(kCannotOpen, name.c_str());
-      run_.err.flush();
-      return -1;
-    }
+    if (fd < 0) return -1;
     open_.push_back({index, fd});
     return fd;
   }
@@ -191,13 +186,13 @@ void drop_duplicate_notes(NoteList& notes) {
   notes.erase(std::unique(notes.begin(), notes.end(), same_base_note), notes.end());
 }
 
-WriteResult write_notes(const NotepickRun& run, const NoteList& notes, OutputStream& out) {
+WriteOutcome write_notes(const NotepickRun& run, const NoteList& notes, OutputStream& out) {
   auto copier = std::make_unique<NoteCopier>(run, out);
   for (const NoteRecord* note : notes) {
     WriteResult result = copier->copy_note(*note);
-    if (result != WriteResult::written) return result;
+    if (result != WriteResult::written) return {result, note->log_index};
   }
-  return out.flush() ? WriteResult::written : WriteResult::failed;
+  return {out.flush() ? WriteResult::written : WriteResult::failed, 0};
 }
 
 }  // namespace notepick

@@ -2,6 +2,7 @@
 // copying the kept notes out of their logs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,16 @@ void drop_duplicate_notes(NoteList& notes);
 
 enum class WriteResult {
   written,
-  cannot_open,  // a log could not be opened again (reported)
+  cannot_open,  // a log could not be opened again
   failed,       // a log could not be read or the copy not be written
 };
 
+struct WriteOutcome {
+  WriteResult result = WriteResult::written;
+  uint32_t log_index = 0;  // for cannot_open: the log, in NotepickRun::log_names
+};
+
 // Copies every note of `notes` from its log into `out`, in order.
-WriteResult write_notes(const NotepickRun& run, const NoteList& notes, OutputStream& out);
+WriteOutcome write_notes(const NotepickRun& run, const NoteList& notes, OutputStream& out);
 
 }  // namespace notepick

@@ -184,21 +184,21 @@ TEST(ScanLogFile, PassesOverWhatCannotBeOpenedAndStopsOnAReadError) {
     CapturedErrors err;
     NotepickRun run(err.stream);
     EXPECT_EQ(scan_log_file(run, name.c_str()), ScanResult::cannot_open);
-    EXPECT_EQ(err.text(), "Error :Can't Open " + name + " \r\n");
+    EXPECT_EQ(err.text(), "");
   }
   CapturedErrors err;
   NotepickRun run(err.stream);
   sys::inject_fault(sys::Call::read, 1, EIO);
-  EXPECT_EQ(scan_log_file(run, log.c_str()), ScanResult::failed);
+  EXPECT_EQ(scan_log_file(run, log.c_str()), ScanResult::cannot_read);
   sys::clear_fault();
-  EXPECT_EQ(err.text(), log + " Error :Can't Read " + log + " \r\n");
+  EXPECT_EQ(err.text(), log + " ");
 
   CapturedErrors err2;
   NotepickRun run2(err2.stream);
   sys::inject_fault(sys::Call::allocation, 2, ENOMEM);  // the first record, after the log's buffer
-  EXPECT_EQ(scan_log_file(run2, log.c_str()), ScanResult::failed);
+  EXPECT_EQ(scan_log_file(run2, log.c_str()), ScanResult::no_memory);
   sys::clear_fault();
-  EXPECT_EQ(err2.text(), log + " >not enough memory\r\n");
+  EXPECT_EQ(err2.text(), log + " >");
 }
 
 }  // namespace
