@@ -24,11 +24,13 @@
 
 #include "decimal.h"
 #include "fuzz_support.h"
+#include "note_copier.h"
+#include "note_duplicates.h"
+#include "note_order.h"
 #include "output_check.h"
 #include "output_stream.h"
 #include "reference_lines.h"
 #include "scan.h"
-#include "sort.h"
 
 namespace {
 

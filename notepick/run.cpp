@@ -6,6 +6,9 @@
 #include <optional>
 
 #include "messages.h"
+#include "note_copier.h"
+#include "note_duplicates.h"
+#include "note_order.h"
 #include "notepick_report.h"
 #include "output_check.h"
 #include "parallel_scan.h"
@@ -13,7 +16,6 @@
 #include "run_state.h"
 #include "scan.h"
 #include "scratch_file.h"
-#include "sort.h"
 #include "sysio.h"
 #include "tempname.h"
 #include "wildcard.h"
