@@ -13,6 +13,7 @@
 #include "options.h"
 #include "parallel.h"
 #include "sysio.h"
+#include "title_cards.h"
 
 using namespace forumcard_text;
 
@@ -63,7 +64,7 @@ ForumOutcome convert_forum_log(ForumRun& run) {
   for (;;) {
     skip_plain_lines(run);
     if (!run.log.read_line(line)) break;
-    process_index_line(run, line);
+    if (cut_index_line(line.text, run.index)) write_card_group(run);
     if (run.cards.failed()) return failed(ForumEnd::write_failed, run.cards.error());
   }
   if (run.log.at_end()) return {};

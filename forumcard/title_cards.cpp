@@ -42,3 +42,9 @@ void write_title_card(ForumRun& run, char letter) {
   }
   close_card(out, CardEnd::bare);
 }
+
+void write_card_group(ForumRun& run) {
+  write_untitled_card(run, 'A');
+  write_title_card(run, 'B');
+  write_untitled_card(run, 'C');
+}
