@@ -8,8 +8,8 @@
 #include "output_stream.h"
 
 struct ForumRun {
-  InputStream& log;
-  OutputStream& cards;
+  InputStream& in;    // the log
+  OutputStream& out;  // the card file
   ForumOptions options;
   IndexCut index;  // title and forum code of the current index line
   // Read every line with the line read, without the fast path over plain

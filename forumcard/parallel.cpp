@@ -47,7 +47,7 @@ void convert_stretch(const ForumRun& whole, int fd, const StretchPlan& plan, uin
 }  // namespace
 
 ForumOutcome convert_forum_log_in_parallel(ForumRun& run, const StretchPlan& plan) {
-  const int log_fd = run.log.fd();
+  const int log_fd = run.in.fd();
   OrderedWork<Converted> stretches(plan.count(), kStretchesAhead + 1,
                                    [&run, log_fd, &plan](size_t index, std::unique_ptr<Converted>& into) {
                                      if (!into) into = std::make_unique<Converted>();
@@ -57,8 +57,8 @@ ForumOutcome convert_forum_log_in_parallel(ForumRun& run, const StretchPlan& pla
   for (uint64_t index = 0; index < plan.count(); ++index) {
     const Converted* done = stretches.take(index);
     if (!done) return {ForumEnd::read_failed, ENOMEM, {}};
-    run.cards.write_untranslated(done->cards.contents());
-    if (run.cards.failed()) return {ForumEnd::write_failed, run.cards.error(), {}};
+    run.out.write_untranslated(done->cards.contents());
+    if (run.out.failed()) return {ForumEnd::write_failed, run.out.error(), {}};
     if (done->outcome.ended() || done->last) return done->outcome;
   }
   return {};

@@ -54,7 +54,7 @@ int open_card_file(const char* path, int log_fd, ForumOutcome& outcome) {
 // byte an index line can begin with, and the odd long or LF-only line, are
 // read and looked at.
 void skip_plain_lines(ForumRun& run) {
-  if (!run.line_by_line) run.log.take_plain_lines(index_line_stops());
+  if (!run.line_by_line) run.in.take_plain_lines(index_line_stops());
 }
 
 }  // namespace
@@ -63,12 +63,12 @@ ForumOutcome convert_forum_log(ForumRun& run) {
   LineBuffer line;
   for (;;) {
     skip_plain_lines(run);
-    if (!run.log.read_line(line)) break;
+    if (!run.in.read_line(line)) break;
     if (cut_index_line(line.text, run.index)) write_card_group(run);
-    if (run.cards.failed()) return failed(ForumEnd::write_failed, run.cards.error());
+    if (run.out.failed()) return failed(ForumEnd::write_failed, run.out.error());
   }
-  if (run.log.at_end()) return {};
-  return failed(ForumEnd::read_failed, run.log.error() ? run.log.error() : EIO);
+  if (run.in.at_end()) return {};
+  return failed(ForumEnd::read_failed, run.in.error() ? run.in.error() : EIO);
 }
 
 namespace {

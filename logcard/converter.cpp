@@ -63,7 +63,7 @@ LogcardOutcome load_table(const std::string& name, LookupTable& table) {
   return {};  // a table that ran out of memory stays empty, without a word
 }
 
-LogcardOutcome load_tables(Run& run) {
+LogcardOutcome load_tables(LogcardRun& run) {
   const LogcardOptions& o = run.options;
   if (o.handle_list) {
     LogcardOutcome loaded = load_table(o.handle_list_name, run.own_tables.handles);
@@ -73,7 +73,7 @@ LogcardOutcome load_tables(Run& run) {
   return {};
 }
 
-LogcardOutcome end_run(Run& run, const char* card_name, RemovalOnSignal& unfinished) {
+LogcardOutcome end_run(LogcardRun& run, const char* card_name, RemovalOnSignal& unfinished) {
   run.own_tables = LookupTables{};
   run.in.close();
   int close_error = run.out.close();
@@ -90,10 +90,10 @@ LogcardOutcome end_run(Run& run, const char* card_name, RemovalOnSignal& unfinis
 
 // Streams close as it returns, so what the card file got stays there; the
 // outcome is reported after that.
-LogcardOutcome run_with_files(int argc, const char* const argv[], OutputStream& err) {
-  if (argc < 3) return {LogcardEnd::too_few_arguments, 0, {}, 0};
-  const char* log_name = argv[1];
-  const char* card_name = argv[2];
+LogcardOutcome run_with_files(std::span<const char* const> args, OutputStream& err) {
+  if (args.size() < 2) return {LogcardEnd::too_few_arguments, 0, {}, 0};
+  const char* log_name = args[0];
+  const char* card_name = args[1];
 
   int log_fd = open_for_reading(log_name);
   if (log_fd < 0) return failed(LogcardEnd::input_open, errno);
@@ -108,11 +108,11 @@ LogcardOutcome run_with_files(int argc, const char* const argv[], OutputStream& 
   RemovalOnSignal unfinished(RemovalSlot::card_file);
   OutputStream out(card_fd, StreamMode::text);
 
-  Run run(in, out, err);
+  LogcardRun run(in, out, err);
   // The first two arguments are the file names, whatever they hold: an
   // absolute path begins with "/" too.
-  for (int i = 3; i < argc; ++i) {
-    if (argv[i][0] == '/') parse_option(run.options, argv[i], err);
+  for (const char* arg : args.subspan(2)) {
+    if (arg[0] == '/') parse_option(run.options, arg, err);
   }
 
   if (int e = check_card_is_no_input(log_fd, card_fd, run.options)) {
@@ -149,11 +149,13 @@ LogcardOutcome run_with_files(int argc, const char* const argv[], OutputStream& 
   return end_run(run, card_name, unfinished);
 }
 
-bool stops_here(const Run& run) { return run.header_places && run.header_places->stop_here(run); }
+bool stops_here(const LogcardRun& run) {
+  return run.header_places && run.header_places->stop_here(run);
+}
 
 }  // namespace
 
-Stop convert_log(Run& run) {
+Stop convert_log(LogcardRun& run) {
   MessageState& msg = run.msg;
   for (;;) {
     if (stops_here(run)) return Stop::none;
@@ -173,10 +175,10 @@ Stop convert_log(Run& run) {
   }
 }
 
-int run_logcard(int argc, const char* const argv[], OutputStream& err) {
+int run_logcard(std::span<const char* const> args, OutputStream& err) {
   LogcardOutcome outcome;
   try {
-    outcome = run_with_files(argc, argv, err);
+    outcome = run_with_files(args, err);
   } catch (const std::bad_alloc&) {
     // A stream without a buffer; the files are closed as the run unwound.
     outcome = failed(LogcardEnd::processing, ENOMEM);

@@ -53,7 +53,7 @@ inline constexpr char kMailJumpKey[] = "#KMAIL\x81\x97JUMP\n";
 // "Title: ▼%s▲\n"
 inline constexpr char kHyperTitle[] = "Title: \x81\xa5%s\x81\xa3\n";
 // "発信人"
-inline constexpr char kHasshinninPrefix[] = "\x94\xad\x90M\x90l";
+inline constexpr char kLabelledMailPrefix[] = "\x94\xad\x90M\x90l";
 // "受信しますか"
 inline constexpr char kReceivePrompt[] = "\x8e\xf3\x90M\x82\xb5\x82\xdc\x82\xb7\x82\xa9";
 

@@ -35,7 +35,7 @@ void parse_option(LogcardOptions& options, const char* argument, OutputStream& e
       if (is_refused(add_keyword(options.card, from_letter))) report_invalid(err, value);
       break;
     case 'M':
-      options.mash = true;
+      options.year_first_dates = true;
       break;
     case 'N':
       options.subjectless = true;

@@ -38,4 +38,4 @@ struct ParallelOutcome {
 // What convert_log does, for the log of run.in, a regular file read from its
 // start with positioned reads (the stream itself is not read), with run.out
 // and run.err as the outputs.
-ParallelOutcome convert_log_in_parallel(Run& run, const StretchPlan& plan);
+ParallelOutcome convert_log_in_parallel(LogcardRun& run, const StretchPlan& plan);

@@ -80,10 +80,10 @@ NotepickOutcome write_output(NotepickRun& run, NoteList& notes, const std::strin
   return {};
 }
 
-NotepickOutcome run_steps(const std::vector<std::string>& args, OutputStream& err) {
+NotepickOutcome run_steps(std::span<const char* const> args, OutputStream& err) {
   std::vector<std::string> names;
   std::string unreadable;
-  if (!expand_arguments(args, names, unreadable)) return {NotepickEnd::cannot_read_folder, unreadable};
+  if (!expand_arguments({args.begin(), args.end()}, names, unreadable)) return {NotepickEnd::cannot_read_folder, unreadable};
   if (names.size() < 2) return {NotepickEnd::too_few_arguments, {}};
   err.write(kBanner);
   if (check_output(names) == OutputCheck::not_base_note_file) return {NotepickEnd::not_base_note_file, names.back()};
@@ -115,7 +115,7 @@ void print_usage(OutputStream& err) {
   err.write(kUsageOutput);
 }
 
-int run_notepick(const std::vector<std::string>& args, OutputStream& err) {
+int run_notepick(std::span<const char* const> args, OutputStream& err) {
   NotepickOutcome outcome;
   try {
     outcome = run_steps(args, err);

@@ -2,8 +2,7 @@
 // them into a temporary file and put that in place of the output.
 #pragma once
 
-#include <string>
-#include <vector>
+#include <span>
 
 #include "output_stream.h"
 
@@ -12,7 +11,7 @@ namespace notepick {
 // `args` are the command-line arguments after the program name: log files,
 // then the output file. Messages go to `err`. Returns the exit status
 // (see report_notepick_outcome).
-int run_notepick(const std::vector<std::string>& args, OutputStream& err);
+int run_notepick(std::span<const char* const> args, OutputStream& err);
 
 void print_usage(OutputStream& err);
 

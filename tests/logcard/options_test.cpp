@@ -33,7 +33,7 @@ std::string invalid(const std::string& text) {
 TEST(ParseOption, FlagsActOnTheirLetterAlone) {
   LogcardOptions o;
   EXPECT_EQ(parse_all(o, {"/Dxyz", "/I", "/M", "/N"}), "");
-  EXPECT_TRUE(o.tab_removal && o.hyper_search && o.mash && o.subjectless);
+  EXPECT_TRUE(o.tab_removal && o.hyper_search && o.year_first_dates && o.subjectless);
   EXPECT_FALSE(o.handle_list || o.forum_list || o.card.width_flag);
 }
 
