@@ -48,9 +48,9 @@ bool find_notes(int fd, std::vector<NotePlace>& places) {
   OutputStream marks(StreamMode::binary, 64);  // the progress marks, thrown away
   ScanFields fields;
   LineBuffer line;
-  int state = 0;
+  NoteState state = NoteState::before_note;
   for (;;) {
-    if (state == 0) in.take_plain_lines(note_line_stops());
+    if (state == NoteState::before_note) in.take_plain_lines(note_line_stops());
     fields.line_offset = in.tell();
     if (!in.read_line(line)) break;
     if (advance_note_state(state, line.text, fields, marks)) {
