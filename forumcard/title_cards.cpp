@@ -16,7 +16,7 @@ void write_keywords(ForumRun& run, char letter) {
   out.format(kForumCodeKeyword, run.index.forum_code);
   out.format(kBaseNoteKeyword, letter);
   out.write(kReplyKeyword);
-  print_extra_keywords(out, card, card.keyword_count);
+  print_extra_keywords(out, card);
   out.write(kEmptyLine);
 }
 }  // namespace

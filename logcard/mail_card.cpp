@@ -52,7 +52,7 @@ void write_mail_card(LogcardRun& run, int copied_headers) {
     add_keyword_line(text, msg.handle, kHandleKey);
     add_keyword_line(text, msg.date, "\n");
     add_keyword_line(text, msg.after_date, "\n");
-    print_extra_keywords(text, card, card.keyword_count);
+    print_extra_keywords(text, card);
     text.add("#TFROM ").add_value(msg.sender_id).add(" :").add_value(msg.title).add("\n");
   }
   write_line(run, msg.current);

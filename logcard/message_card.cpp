@@ -134,7 +134,7 @@ void write_note_card(LogcardRun& run, bool base_note) {
     add_keyword_line(text, msg.sender_id, kIdKey);
     add_keyword_line(text, msg.handle, kHandleKey);
     add_keyword_line(text, msg.date, "\n");
-    print_extra_keywords(text, o.card, o.card.keyword_count);
+    print_extra_keywords(text, o.card);
     text.add("#T").add_value(msg.forum_code).add(" [").add_decimal(msg.base_note, 4, '0').add("]:");
     text.add_value_left_justified(msg.subject, 40).add("[").add_decimal(msg.reply, 4, '0').add("]\n");
 

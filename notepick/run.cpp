@@ -1,7 +1,5 @@
 #include "run.h"
 
-#include <sys/stat.h>
-
 #include <new>
 #include <optional>
 
@@ -16,21 +14,12 @@
 #include "run_state.h"
 #include "scan.h"
 #include "scratch_file.h"
-#include "sysio.h"
 #include "tempname.h"
 #include "wildcard.h"
 
 namespace notepick {
 
 namespace {
-
-// True when `log` names the existing regular file that `output` names: its
-// notes would be missing from the output that replaces it.
-bool is_existing_output(const std::string& log, const std::string& output) {
-  struct stat a, b;
-  return sys::stat(log.c_str(), &a) == 0 && sys::stat(output.c_str(), &b) == 0 && S_ISREG(a.st_mode) &&
-         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // Scans every log; the outcome ends the run when it must end rather than
 // write an output that lacks notes it should hold.
