@@ -34,9 +34,9 @@ inline constexpr char kMailSummary[] = "\n%4d \x8c\xc2\x82\xcc\x83\x81\x81[\x83\
 inline constexpr char kKeyStart[] = "#K";
 // "＠会議室\n"
 inline constexpr char kForumNameKey[] = "\x81\x97\x89\xef\x8b" "c\x8e\xba\n";
-// "＠BAS\n" (the value as "%04d")
+// "＠BAS\n" (the value in four digits, zeros in front)
 inline constexpr char kBasKey[] = "\x81\x97" "BAS\n";
-// "＠RES\n" (the value as "%04d")
+// "＠RES\n" (the value in four digits, zeros in front)
 inline constexpr char kResKey[] = "\x81\x97RES\n";
 // "＠JUMP\n"
 inline constexpr char kJumpKey[] = "\x81\x97JUMP\n";
