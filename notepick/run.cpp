@@ -61,7 +61,9 @@ NotepickOutcome write_output(NotepickRun& run, NoteList& notes, const std::strin
     OutputStream out(temp.fd(), StreamMode::binary, OutputStream::kBlockSize, false);
     written = write_notes(run, notes, out);
   }
-  if (written.result == WriteResult::cannot_open) return {NotepickEnd::cannot_open_log, run.log_names[written.log_index]};
+  if (written.result == WriteResult::cannot_open) {
+    return {NotepickEnd::cannot_open_log, run.log_names[written.log_index]};
+  }
   if (written.result != WriteResult::written || !replace_output(output.c_str(), temp.fd())) {
     return {NotepickEnd::cannot_update, output};
   }
@@ -72,7 +74,9 @@ NotepickOutcome write_output(NotepickRun& run, NoteList& notes, const std::strin
 NotepickOutcome run_steps(std::span<const char* const> args, OutputStream& err) {
   std::vector<std::string> names;
   std::string unreadable;
-  if (!expand_arguments({args.begin(), args.end()}, names, unreadable)) return {NotepickEnd::cannot_read_folder, unreadable};
+  if (!expand_arguments({args.begin(), args.end()}, names, unreadable)) {
+    return {NotepickEnd::cannot_read_folder, unreadable};
+  }
   if (names.size() < 2) return {NotepickEnd::too_few_arguments, {}};
   err.write(kBanner);
   if (check_output(names) == OutputCheck::not_base_note_file) return {NotepickEnd::not_base_note_file, names.back()};
