@@ -112,7 +112,7 @@ LogcardOutcome run_with_files(std::span<const char* const> args, OutputStream& e
   // The first two arguments are the file names, whatever they hold: an
   // absolute path begins with "/" too.
   for (const char* arg : args.subspan(2)) {
-    if (arg[0] == '/') parse_option(run.options, arg, err);
+    if (arg[0] == '/') report_option_note(err, parse_option(run.options, arg), arg);
   }
 
   if (int e = check_card_is_no_input(log_fd, card_fd, run.options)) {

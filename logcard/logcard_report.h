@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "options.h"
 #include "output_stream.h"
 
 enum class LogcardEnd {
@@ -30,3 +31,7 @@ struct LogcardOutcome {
 // status: 0 done, 1 to 4 the error routine's codes (2 also for a failed
 // write), 255 for too few arguments.
 int report_logcard_outcome(OutputStream& err, const LogcardOutcome& outcome);
+
+// What the run says about an option argument as it is met: the usage text,
+// or that the option is invalid and ignored; the run goes on either way.
+void report_option_note(OutputStream& err, OptionNote note, const char* argument);
