@@ -241,7 +241,7 @@ void LogGenerator::write_mail_section() {
     if (rng_.chance(500)) {
       write_sender_mail();
     } else {
-      write_hasshinnin_mail();
+      write_labelled_mail();
     }
     line("");
     line(rng_.pick(kMailPrompts));
@@ -263,7 +263,7 @@ void LogGenerator::write_sender_mail() {
   put(body_);
 }
 
-void LogGenerator::write_hasshinnin_mail() {
+void LogGenerator::write_labelled_mail() {
   const Member& from = world_.members[rng_.between(1, kMembers - 1)];
   CivilDate date = now_.date();
   std::string_view subject = rng_.pick(kTitles);

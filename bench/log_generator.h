@@ -104,7 +104,7 @@ class LogGenerator {
   void write_logout();
   void write_mail_section();
   void write_sender_mail();
-  void write_hasshinnin_mail();
+  void write_labelled_mail();
   void write_forum_section(int forum);
   void write_index_page(int forum);
   void write_base_note(int forum);

@@ -5,8 +5,10 @@
 #include <cstddef>
 
 struct CardOptions {
-  // The original kept ten keyword slots and a width line of 80 bytes each,
-  // terminator included; the limits stay, since they decide what is accepted.
+  // Ten extra keywords, and 80 bytes a slot with its terminator: the usage
+  // text and the manual pages promise these limits (a keyword of up to 78
+  // bytes after its "K"), so a longer text is refused, never cut, and the
+  // same options give the same cards on every run.
   static constexpr int kMaxKeywords = 10;
   static constexpr size_t kSlotSize = 80;
 

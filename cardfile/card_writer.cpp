@@ -10,15 +10,15 @@ void open_card(OutputStream& out, const CardOptions& options) {
   open_card(text, options);
 }
 
-void print_extra_keywords(CardText& text, const CardOptions& options, int count) {
-  for (int i = 0; i < count && i < CardOptions::kMaxKeywords; ++i) {
+void print_extra_keywords(CardText& text, const CardOptions& options) {
+  for (int i = 0; i < options.keyword_count && i < CardOptions::kMaxKeywords; ++i) {
     text.add("#").add_value(options.keywords[i]).add("\n");
   }
 }
 
-void print_extra_keywords(OutputStream& out, const CardOptions& options, int count) {
+void print_extra_keywords(OutputStream& out, const CardOptions& options) {
   CardText text(out);
-  print_extra_keywords(text, options, count);
+  print_extra_keywords(text, options);
 }
 
 void close_card(OutputStream& out, CardEnd end) {

@@ -288,16 +288,3 @@ size_t InputStream::read_block(char* dest, size_t count) {
   }
   return done;
 }
-
-bool InputStream::seek(uint64_t offset) {
-  if (!positioned_ && sys::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
-    error_ = errno;
-    begin_ = end_ = 0;
-    return false;
-  }
-  begin_ = end_ = 0;
-  buffer_offset_ = offset;
-  byte_before_ = '\n';
-  eof_ = false;
-  return true;
-}

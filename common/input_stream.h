@@ -2,7 +2,8 @@
 //
 // In text mode the stream does what a DOS text-mode stream did: each CR LF
 // becomes LF, a CR that no LF follows stays, and the first Ctrl-Z (0x1A) ends
-// the file. In binary mode bytes pass unchanged and positions are file offsets.
+// the file. In binary mode bytes pass unchanged. In both modes a position
+// (tell, piece_offset) is an offset in the file as it is, a CR LF counting two.
 //
 // The buffer holds the file's bytes as they are (cut at a Ctrl-Z in text
 // mode); the line read translates while it copies a piece out, so that the
@@ -68,10 +69,8 @@ class InputStream {
   bool failed() const { return begin_ == end_ && error_ != 0; }
   int error() const { return error_; }
 
-  // File offset of the next byte to be read (a CR LF counts two), and, in
-  // binary mode, moving there.
+  // File offset of the next byte to be read (a CR LF counts two).
   uint64_t tell() const { return buffer_offset_ + begin_; }
-  bool seek(uint64_t offset);
   // Whether the next byte begins a line: the stream's first byte, or one
   // that follows an LF.
   bool at_line_start() const { return (begin_ > 0 ? buffer_[begin_ - 1] : byte_before_) == '\n'; }
@@ -99,7 +98,7 @@ class InputStream {
   std::unique_ptr<char[]> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;
-  uint64_t buffer_offset_ = 0;  // file offset of buffer_[0] (binary mode)
+  uint64_t buffer_offset_ = 0;  // file offset of buffer_[0]
   bool eof_ = false;
   int error_ = 0;
   char byte_before_ = '\n';  // the byte before buffer_[0]

@@ -3,9 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "forum_run.h"
 #include "next_token.h"
-#include "title_cards.h"
 
 namespace {
 
@@ -67,12 +65,4 @@ bool cut_index_line(const char* text, IndexCut& cut) {
   std::strcpy(cut.title, title_of(work));
   cut_forum_code(cut.title, cut.forum_code);
   return true;
-}
-
-int process_index_line(ForumRun& run, const LineBuffer& line) {
-  if (!cut_index_line(line.text, run.index)) return 0;
-  write_untitled_card(run, 'A');
-  write_title_card(run, 'B');
-  write_untitled_card(run, 'C');
-  return 1;
 }

@@ -5,8 +5,6 @@
 #include "input_stream.h"
 #include "line.h"
 
-struct ForumRun;
-
 struct IndexCut {
   // A title or code is never longer than the line it comes from.
   char title[kLineMax + 2] = {};
@@ -21,7 +19,3 @@ bool cut_index_line(const char* text, IndexCut& cut);
 // The beginnings of index lines, and NUL: a line that begins otherwise is no
 // index line.
 const LineStarts& index_line_stops();
-
-// Writes the card group of an index line: untitled card A, title card B,
-// untitled card C. Returns 1 for an index line, 0 for any other line.
-int process_index_line(ForumRun& run, const LineBuffer& line);

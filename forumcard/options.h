@@ -10,10 +10,18 @@ struct ForumOptions {
 };
 
 // The banner line: name, version, notice.
-void write_banner(OutputStream& err);
+void print_banner(OutputStream& err);
 void print_usage(OutputStream& err);
 
+// What the run says about an option argument: nothing, the usage text
+// ("/?"), or that it is invalid and ignored.
+enum class OptionNote { none, usage, invalid };
+
 // Handles one argument that begins with "/". The letter alone decides ("/?x"
-// prints the usage text); an unknown letter, or a /K or /W text too long for
-// its slot, is reported on `err` and changes nothing.
-void parse_option(ForumOptions& options, const char* arg, OutputStream& err);
+// asks for the usage text); an unknown letter, or a /K or /W text too long
+// for its slot, changes nothing.
+OptionNote parse_option(ForumOptions& options, const char* arg);
+
+// The text after the option letter, which the invalid-option message shows;
+// empty for "/X" and for a lone "/".
+const char* option_value(const char* arg);

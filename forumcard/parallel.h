@@ -18,6 +18,6 @@
 inline constexpr uint64_t kForumStretchSize = 1024 * 1024;
 inline constexpr unsigned kMostForumHelpers = 7;
 
-// What convert_forum_log does, for the log of run.log, a regular file read
+// What convert_forum_log does, for the log of run.in, a regular file read
 // from its start with positioned reads (the stream itself is not read).
-int convert_forum_log_in_parallel(ForumRun& run, const StretchPlan& plan);
+ForumOutcome convert_forum_log_in_parallel(ForumRun& run, const StretchPlan& plan);

@@ -10,26 +10,26 @@ namespace {
 // From the "#F" line to the empty line after the extra keywords: the same in
 // both kinds of card.
 void write_keywords(ForumRun& run, char letter) {
-  OutputStream& out = run.cards;
+  OutputStream& out = run.out;
   const CardOptions& card = run.options.card;
   out.write(kFieldLine);
   out.format(kForumCodeKeyword, run.index.forum_code);
   out.format(kBaseNoteKeyword, letter);
   out.write(kReplyKeyword);
-  print_extra_keywords(out, card, card.keyword_count);
+  print_extra_keywords(out, card);
   out.write(kEmptyLine);
 }
 }  // namespace
 
 void write_untitled_card(ForumRun& run, char letter) {
-  open_card(run.cards, run.options.card);
-  run.cards.write(kUntitledLine);
+  open_card(run.out, run.options.card);
+  run.out.write(kUntitledLine);
   write_keywords(run, letter);
-  close_card(run.cards, CardEnd::bare);
+  close_card(run.out, CardEnd::bare);
 }
 
 void write_title_card(ForumRun& run, char letter) {
-  OutputStream& out = run.cards;
+  OutputStream& out = run.out;
   open_card(out, run.options.card);
   out.format(kTitleLine, run.index.title);
   write_keywords(run, letter);
@@ -41,4 +41,10 @@ void write_title_card(ForumRun& run, char letter) {
     out.write(kEmptyLine);
   }
   close_card(out, CardEnd::bare);
+}
+
+void write_card_group(ForumRun& run) {
+  write_untitled_card(run, 'A');
+  write_title_card(run, 'B');
+  write_untitled_card(run, 'C');
 }

@@ -1,8 +1,12 @@
-// The two kinds of card in a forum's card group. Both carry the forum-code
-// keyword that the message cards of the same forum carry.
+// The card group of an index line, from the title and forum code cut out of
+// it. Its cards carry the forum-code keyword that the message cards of the
+// same forum carry.
 #pragma once
 
 struct ForumRun;
+
+// Untitled card A, title card B, untitled card C, for run.index.
+void write_card_group(ForumRun& run);
 
 // Keywords only; `letter` goes into the base-note keyword.
 void write_untitled_card(ForumRun& run, char letter);

@@ -29,9 +29,9 @@ struct Layout {
   bool binary;
   bool packets;
   bool block_reads;
-  bool seek_after_end;
+  bool reread_from_offset;  // after the end, a second stream from an offset on
   std::string packet_sizes;
-  uint8_t seek_byte;
+  uint8_t offset_byte;
   std::string_view file;
   std::string repeated;  // the file's storage when it is repeated
 };
@@ -42,9 +42,9 @@ void take_layout(ByteReader& in, Layout& layout) {
   layout.binary = flags & 1;
   layout.packets = flags & 2;
   layout.block_reads = flags & 4;
-  layout.seek_after_end = flags & 8;
+  layout.reread_from_offset = flags & 8;
   layout.packet_sizes = std::string(in.bytes(in.byte() & 31));
-  layout.seek_byte = in.byte();
+  layout.offset_byte = in.byte();
   layout.file = in.rest();
   if ((flags & 0x30) == 0x30 && !layout.file.empty()) {
     while (layout.repeated.size() < kRepeatedSize) layout.repeated += layout.file;
@@ -129,12 +129,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReferenceReader reference(layout.file, !layout.binary);
   read_through(stream, reference, layout, 0);
 
-  if (layout.binary && !packets && layout.seek_after_end) {
-    uint64_t offset = layout.seek_byte * (layout.file.size() + 1) / 256;
-    FUZZ_CHECK(stream.seek(offset));
-    FUZZ_CHECK(stream.tell() == offset);
+  if (layout.binary && !packets && layout.reread_from_offset) {
+    // As a stretch of a parallel run reads the log: positioned reads from a
+    // line start on, the descriptor left to the first stream.
+    uint64_t offset = layout.offset_byte * (layout.file.size() + 1) / 256;
+    InputStream from(fd, StreamMode::binary, offset);
+    FUZZ_CHECK(from.tell() == offset);
     ReferenceReader from_offset(layout.file.substr(offset), false);
-    read_through(stream, from_offset, layout, offset);
+    read_through(from, from_offset, layout, offset);
   }
   FUZZ_CHECK(stream.close() == 0);
   return 0;

@@ -278,7 +278,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ByteReader in(data, size);
   const Paths p;
   Expected e;
-  e.args = {"logcard", p.log, p.card};
+  e.args = {p.log, p.card};
   uint8_t flags = in.byte();
   for (int n = flags & 7; n > 0; --n) take_option(in, p, e);
   const bool keep_hashes = flags & 8;
@@ -294,12 +294,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   write_file(p.handles, handles);
   write_file(p.forums, forums);
 
-  std::vector<const char*> argv;
-  for (const std::string& arg : e.args) argv.push_back(arg.c_str());
+  std::vector<const char*> args;
+  for (const std::string& arg : e.args) args.push_back(arg.c_str());
   int status;
   {
     OutputStream err(error_file(), StreamMode::text, OutputStream::kBlockSize, false);
-    status = run_logcard(static_cast<int>(argv.size()), argv.data(), err);
+    status = run_logcard(args, err);
   }
   std::string errors = read_errors();
 

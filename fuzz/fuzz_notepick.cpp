@@ -24,11 +24,13 @@
 
 #include "decimal.h"
 #include "fuzz_support.h"
+#include "note_copier.h"
+#include "note_duplicates.h"
+#include "note_order.h"
 #include "output_check.h"
 #include "output_stream.h"
 #include "reference_lines.h"
 #include "scan.h"
-#include "sort.h"
 
 namespace {
 
@@ -197,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     FUZZ_CHECK(fd >= 0);
     OutputStream out(fd, StreamMode::binary);
-    FUZZ_CHECK(notepick::write_notes(run, notes, out) == notepick::WriteResult::written);
+    FUZZ_CHECK(notepick::write_notes(run, notes, out).result == notepick::WriteResult::written);
     FUZZ_CHECK(out.close() == 0);
   }
 

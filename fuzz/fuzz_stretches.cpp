@@ -31,7 +31,7 @@ Result convert(const std::string& log_path, bool subjectless, const StretchPlan*
     InputStream in(log_fd, StreamMode::text);
     OutputStream out(::open(card_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), StreamMode::text);
     OutputStream marks(::open(marks_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), StreamMode::text);
-    Run run(in, out, marks);
+    LogcardRun run(in, out, marks);
     run.options.subjectless = subjectless;
     r.stop = plan ? convert_log_in_parallel(run, *plan).stop : convert_log(run);
     r.messages = run.msg.message_count;

@@ -3,7 +3,7 @@
 #include "card_writer.h"
 #include "recognizers.h"
 
-bool read_header_line(Run& run, LineBuffer& dest) {
+bool read_header_line(LogcardRun& run, LineBuffer& dest) {
   if (run.in.read_line(dest)) return true;
   if (!run.in.failed()) return true;
   run.stop = Stop::read_failed;
@@ -16,7 +16,7 @@ namespace {
 // recognizers would look at twice) goes into the card as it stands in the
 // log; see InputStream::take_plain_lines for why that is what the line read
 // would write. Returns false when nothing was copied.
-bool copy_plain_lines(Run& run) {
+bool copy_plain_lines(LogcardRun& run) {
   if (run.line_by_line) return false;
   std::string_view lines = run.in.take_plain_lines(body_line_stops());
   if (lines.empty()) return false;
@@ -27,7 +27,7 @@ bool copy_plain_lines(Run& run) {
 
 }  // namespace
 
-void copy_body(Run& run, bool drop_pager) {
+void copy_body(LogcardRun& run, bool drop_pager) {
   LineBuffer& line = run.msg.current;
   const LookupTable* forums = run.forums();
   for (;;) {
@@ -52,7 +52,7 @@ void copy_body(Run& run, bool drop_pager) {
   if (run.in.failed()) run.stop = Stop::read_failed;
 }
 
-void write_line(Run& run, const LineBuffer& line) {
+void write_line(LogcardRun& run, const LineBuffer& line) {
   if (line.length == 0) return;
   // A piece holds an LF only at its end: text mode's CR LF for it is written
   // here, without a search for others.
@@ -62,7 +62,7 @@ void write_line(Run& run, const LineBuffer& line) {
   run.card_line_open = !ends_line;
 }
 
-void finish_card(Run& run) {
+void finish_card(LogcardRun& run) {
   if (run.card_line_open) run.out.put('\n');
   run.card_line_open = false;
   close_card(run.out, CardEnd::blank_line);

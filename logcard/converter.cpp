@@ -10,35 +10,17 @@
 #include "files.h"
 #include "input_stream.h"
 #include "log_head.h"
+#include "logcard_report.h"
 #include "message_card.h"
 #include "messages.h"
 #include "options.h"
 #include "parallel.h"
 #include "recognizers.h"
-#include "report.h"
 #include "sysio.h"
 
 namespace {
 
-// The error routine's codes, which are the run's exit statuses.
-enum FatalCode { kInputOpen = 1, kOutputOpen = 2, kProcessing = 3, kOptionOpen = 4 };
-constexpr int kTooFewArguments = 255;
-constexpr int kWriteFailed = 2;
-
-// Writes the code's message in the perror form; the caller returns the code
-// as the status. Streams close as the run function returns, so what the card
-// file got stays there.
-int fatal_error(OutputStream& err, int code, int errnum) {
-  static const char* const messages[] = {nullptr, kCantOpenInput, kCantOpenOutput, kErrorProcessing,
-                                         kCantOpenOption};
-  perror_form(err, messages[code], errnum);
-  return code;
-}
-
-int write_failure(OutputStream& err, int errnum) {
-  perror_form(err, kCantWriteOutput, errnum);
-  return kWriteFailed;
-}
+LogcardOutcome failed(LogcardEnd end, int error) { return {end, error, {}, 0}; }
 
 // Opens the card file for writing without emptying it; `created` tells
 // whether this run made it, and so may remove it again.
@@ -64,91 +46,87 @@ int check_card_is_no_input(int log_fd, int card_fd, const LogcardOptions& o) {
 }
 
 // A log or some other file named as the card file by mistake is refused
-// before it is emptied. Returns 0 or the status, reported.
-int refuse_foreign_card_file(OutputStream& err, int card_fd, const char* card_name) {
+// before it is emptied.
+LogcardOutcome refuse_foreign_card_file(int card_fd, const char* card_name) {
   CardHeadCheck head = check_card_file_head(card_fd, card_name);
-  if (head.verdict == CardHead::unreadable) return fatal_error(err, kOutputOpen, head.error);
-  if (head.verdict == CardHead::accepted) return 0;
-  err.format(kNotACardFile, kCantOpenOutput, card_name);
-  return kOutputOpen;
+  if (head.verdict == CardHead::unreadable) return failed(LogcardEnd::output_open, head.error);
+  if (head.verdict == CardHead::accepted) return {};
+  return {LogcardEnd::not_a_card_file, 0, card_name, 0};
 }
 
-// Returns 0, or the error routine's code for a list that could not be read.
-int load_table(Run& run, const std::string& name, LookupTable& table) {
+// Ends the run for a list that could not be read.
+LogcardOutcome load_table(const std::string& name, LookupTable& table) {
   LoadResult r = load_lookup_file(name.c_str(), table);
-  if (r.status == LoadStatus::cannot_open) return fatal_error(run.err, kOptionOpen, r.error);
-  if (r.status == LoadStatus::read_failed) return fatal_error(run.err, kInputOpen, r.error);
-  if (r.status == LoadStatus::no_shift_jis_form) {
-    run.err.format(kNoShiftJisForm, name.c_str(), r.line);
-    return kOptionOpen;
-  }
-  return 0;  // a table that ran out of memory stays empty, without a word
+  if (r.status == LoadStatus::cannot_open) return failed(LogcardEnd::option_open, r.error);
+  if (r.status == LoadStatus::read_failed) return failed(LogcardEnd::input_open, r.error);
+  if (r.status == LoadStatus::no_shift_jis_form) return {LogcardEnd::no_shift_jis_form, 0, name, r.line};
+  return {};  // a table that ran out of memory stays empty, without a word
 }
 
-int load_tables(Run& run) {
+LogcardOutcome load_tables(LogcardRun& run) {
   const LogcardOptions& o = run.options;
   if (o.handle_list) {
-    if (int code = load_table(run, o.handle_list_name, run.own_tables.handles)) return code;
+    LogcardOutcome loaded = load_table(o.handle_list_name, run.own_tables.handles);
+    if (loaded.end != LogcardEnd::done) return loaded;
   }
-  if (o.forum_list) {
-    if (int code = load_table(run, o.forum_list_name, run.own_tables.forums)) return code;
-  }
-  return 0;
+  if (o.forum_list) return load_table(o.forum_list_name, run.own_tables.forums);
+  return {};
 }
 
-int end_run(Run& run, const char* card_name, RemovalOnSignal& unfinished) {
+LogcardOutcome end_run(LogcardRun& run, const char* card_name, RemovalOnSignal& unfinished) {
   run.own_tables = LookupTables{};
   run.in.close();
   int close_error = run.out.close();
   unfinished.disarm();
-  if (close_error != 0) return write_failure(run.err, close_error);
+  if (close_error != 0) return failed(LogcardEnd::write_failed, close_error);
   const MessageState& msg = run.msg;
   // A run that converted nothing leaves no card file, but a device named as
   // the card file is never removed.
   if (msg.message_count == 0 && msg.mail_count == 0 && is_regular_file(card_name)) remove_file(card_name);
   if (msg.message_count != 0) run.err.format(kMessageSummary, msg.message_count);
   if (msg.mail_count != 0) run.err.format(kMailSummary, msg.mail_count);
-  return 0;
+  return {};
 }
 
-int run_with_files(int argc, const char* const argv[], OutputStream& err) {
-  if (argc < 3) {
-    print_usage(err);
-    return kTooFewArguments;
-  }
-  const char* log_name = argv[1];
-  const char* card_name = argv[2];
+// Streams close as it returns, so what the card file got stays there; the
+// outcome is reported after that.
+LogcardOutcome run_with_files(std::span<const char* const> args, OutputStream& err) {
+  if (args.size() < 2) return {LogcardEnd::too_few_arguments, 0, {}, 0};
+  const char* log_name = args[0];
+  const char* card_name = args[1];
 
   int log_fd = open_for_reading(log_name);
-  if (log_fd < 0) return fatal_error(err, kInputOpen, errno);
+  if (log_fd < 0) return failed(LogcardEnd::input_open, errno);
   InputStream in(log_fd, StreamMode::text);
 
   // The card file is created now but emptied only once it is known not to
   // be one of the inputs.
   bool card_created = false;
   int card_fd = open_card_file(card_name, card_created);
-  if (card_fd < 0) return fatal_error(err, kOutputOpen, errno);
+  if (card_fd < 0) return failed(LogcardEnd::output_open, errno);
   // Cleared only once the card file is closed, as `out` goes before it.
   RemovalOnSignal unfinished(RemovalSlot::card_file);
   OutputStream out(card_fd, StreamMode::text);
 
-  Run run(in, out, err);
+  LogcardRun run(in, out, err);
   // The first two arguments are the file names, whatever they hold: an
   // absolute path begins with "/" too.
-  for (int i = 3; i < argc; ++i) {
-    if (argv[i][0] == '/') parse_option(run.options, argv[i], err);
+  for (const char* arg : args.subspan(2)) {
+    if (arg[0] == '/') report_option_note(err, parse_option(run.options, arg), arg);
   }
 
   if (int e = check_card_is_no_input(log_fd, card_fd, run.options)) {
     out.close();
     if (card_created) remove_file(card_name);  // it is ours and empty
-    return fatal_error(err, kOutputOpen, e);
+    return failed(LogcardEnd::output_open, e);
   }
-  if (int code = refuse_foreign_card_file(err, card_fd, card_name)) return code;
-  if (empty_file(card_fd) != 0) return fatal_error(err, kOutputOpen, errno);
+  LogcardOutcome refused = refuse_foreign_card_file(card_fd, card_name);
+  if (refused.end != LogcardEnd::done) return refused;
+  if (empty_file(card_fd) != 0) return failed(LogcardEnd::output_open, errno);
   unfinished.arm(card_name);  // an interrupted run leaves no card cut short
 
-  if (int code = load_tables(run)) return code;
+  LogcardOutcome loaded = load_tables(run);
+  if (loaded.end != LogcardEnd::done) return loaded;
   print_banner(err);
   if (log_looks_like_utf8(in)) err.format(kUtf8LogWarning, log_name);
 
@@ -162,20 +140,22 @@ int run_with_files(int argc, const char* const argv[], OutputStream& err) {
   }
   switch (outcome.stop) {
     case Stop::read_failed:
-      return fatal_error(err, kProcessing, outcome.read_error);
+      return failed(LogcardEnd::processing, outcome.read_error);
     case Stop::write_failed:
-      return write_failure(err, out.error());
+      return failed(LogcardEnd::write_failed, out.error());
     case Stop::none:
       break;
   }
   return end_run(run, card_name, unfinished);
 }
 
-bool stops_here(const Run& run) { return run.header_places && run.header_places->stop_here(run); }
+bool stops_here(const LogcardRun& run) {
+  return run.header_places && run.header_places->stop_here(run);
+}
 
 }  // namespace
 
-Stop convert_log(Run& run) {
+Stop convert_log(LogcardRun& run) {
   MessageState& msg = run.msg;
   for (;;) {
     if (stops_here(run)) return Stop::none;
@@ -195,14 +175,15 @@ Stop convert_log(Run& run) {
   }
 }
 
-int run_logcard(int argc, const char* const argv[], OutputStream& err) {
-  int status;
+int run_logcard(std::span<const char* const> args, OutputStream& err) {
+  LogcardOutcome outcome;
   try {
-    status = run_with_files(argc, argv, err);
+    outcome = run_with_files(args, err);
   } catch (const std::bad_alloc&) {
     // A stream without a buffer; the files are closed as the run unwound.
-    status = fatal_error(err, kProcessing, ENOMEM);
+    outcome = failed(LogcardEnd::processing, ENOMEM);
   }
+  int status = report_logcard_outcome(err, outcome);
   err.flush();
   return status;
 }

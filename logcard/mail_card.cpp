@@ -39,7 +39,7 @@ void set_handle(MessageState& msg, const char* value) {
   end_value_at_line_end(msg.handle);
 }
 
-void write_mail_card(Run& run, int copied_headers) {
+void write_mail_card(LogcardRun& run, int copied_headers) {
   const MessageState& msg = run.msg;
   const CardOptions& card = run.options.card;
   OutputStream& out = run.out;
@@ -52,7 +52,7 @@ void write_mail_card(Run& run, int copied_headers) {
     add_keyword_line(text, msg.handle, kHandleKey);
     add_keyword_line(text, msg.date, "\n");
     add_keyword_line(text, msg.after_date, "\n");
-    print_extra_keywords(text, card, card.keyword_count);
+    print_extra_keywords(text, card);
     text.add("#TFROM ").add_value(msg.sender_id).add(" :").add_value(msg.title).add("\n");
   }
   write_line(run, msg.current);
@@ -94,7 +94,7 @@ void parse_mail_subject_line(const char* line, MessageState& msg, bool tab_remov
   end_value_at_line_end(msg.title);
 }
 
-void parse_hasshinnin_line(const char* line, MessageState& msg, const LookupTable* handles) {
+void parse_labelled_mail_line(const char* line, MessageState& msg, const LookupTable* handles) {
   const DelimiterSet& delims = kIdDateDelimiters;
   LineCopy copy(line, true);
   TokenCursor cursor(copy.text);
@@ -109,7 +109,7 @@ void parse_hasshinnin_line(const char* line, MessageState& msg, const LookupTabl
   set_handle(msg, handles ? lookup_handle(*handles, msg.sender_id) : nullptr);
 }
 
-void write_sender_mail_card(Run& run) {
+void write_sender_mail_card(LogcardRun& run) {
   MessageState& msg = run.msg;
   parse_sender_line(msg.current.text, msg);
   if (!read_header_line(run, msg.header[0])) return;
@@ -122,9 +122,9 @@ void write_sender_mail_card(Run& run) {
   finish_card(run);
 }
 
-void write_hasshinnin_mail_card(Run& run) {
+void write_labelled_mail_card(LogcardRun& run) {
   MessageState& msg = run.msg;
-  parse_hasshinnin_line(msg.current.text, msg, run.handles());
+  parse_labelled_mail_line(msg.current.text, msg, run.handles());
   if (!read_header_line(run, msg.header[2])) return;
   parse_mail_subject_line(msg.header[2].text, msg, run.options.tab_removal);
   write_mail_card(run, 1);

@@ -5,8 +5,8 @@
 
 // Both take the mail header line from the current line, read the rest of the
 // mail from the log and write its card.
-void write_sender_mail_card(Run& run);      // "Sender : ID (handle)"
-void write_hasshinnin_mail_card(Run& run);  // "発信人 : ID handle 受付 date time"
+void write_sender_mail_card(LogcardRun& run);      // "Sender : ID (handle)"
+void write_labelled_mail_card(LogcardRun& run);  // "発信人 : ID handle 受付 date time"
 
 // The header parsers, each on its own copy of the line.
 // "Sender" line: the sender ID and the handle; the line end stays in the copy.
@@ -17,4 +17,4 @@ void parse_mail_date_line(const char* line, MessageState& msg);
 void parse_mail_subject_line(const char* line, MessageState& msg, bool tab_removal);
 // "発信人" line: sender ID, date text and after-date token; the handle comes
 // from the handle list (`handles` not null) or is empty.
-void parse_hasshinnin_line(const char* line, MessageState& msg, const LookupTable* handles);
+void parse_labelled_mail_line(const char* line, MessageState& msg, const LookupTable* handles);

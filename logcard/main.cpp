@@ -1,12 +1,15 @@
 // logcard log-file card-file [options]: converts a captured BBS log into a
 // card file, one card per forum message and per mail.
+#include <span>
+
 #include "cleanup_signals.h"
 #include "converter.h"
 #include "report.h"
 #include "terminal_text.h"
 
-int main(int argc, char* argv[]) {
+int main(int argc, char** argv) {
   install_signal_handlers();
   adopt_environment_character_set();
-  return run_logcard(argc, argv, error_stream());
+  std::span<const char* const> args(argv + 1, argc > 0 ? argc - 1 : 0);
+  return run_logcard(args, error_stream());
 }

@@ -41,7 +41,7 @@ Word title_in(const char* line) {
 // The title as the card has it, in one pass over its bytes: TAB bytes gone
 // under /D, then cut at an LF less the CR bytes before it (see value_end.h).
 // A window's title always fits the field.
-void take_title(const Run& run, const char* line, char (&dest)[kTitleSize]) {
+void take_title(const LogcardRun& run, const char* line, char (&dest)[kTitleSize]) {
   static_assert(kTitleWindow < kTitleSize);
   Word title = title_in(line);
   if (const void* lf = std::memchr(title.begin, '\n', static_cast<size_t>(title.end - title.begin))) {
@@ -62,7 +62,7 @@ void take_title(const Run& run, const char* line, char (&dest)[kTitleSize]) {
 
 // Reads the header lines after a note header and takes the message apart.
 // Returns the note kind, or 0 when a read failed.
-int read_note_headers(Run& run) {
+int read_note_headers(LogcardRun& run) {
   MessageState& msg = run.msg;
   LineBuffer* header = msg.header;
 
@@ -92,7 +92,7 @@ int read_note_headers(Run& run) {
   } else if (!read_header_line(run, header[3])) {
     return 0;
   }
-  parse_id_date_line(header[3].text, msg, run.options.mash, run.handles());
+  parse_id_date_line(header[3].text, msg, run.options.year_first_dates, run.handles());
   return note_kind;
 }
 
@@ -117,7 +117,7 @@ void add_header_line(CardText& text, const LineBuffer& line, bool& open) {
 }
 
 // The card's head and the header lines go out as one text.
-void write_note_card(Run& run, bool base_note) {
+void write_note_card(LogcardRun& run, bool base_note) {
   const MessageState& msg = run.msg;
   const LogcardOptions& o = run.options;
   OutputStream& out = run.out;
@@ -134,7 +134,7 @@ void write_note_card(Run& run, bool base_note) {
     add_keyword_line(text, msg.sender_id, kIdKey);
     add_keyword_line(text, msg.handle, kHandleKey);
     add_keyword_line(text, msg.date, "\n");
-    print_extra_keywords(text, o.card, o.card.keyword_count);
+    print_extra_keywords(text, o.card);
     text.add("#T").add_value(msg.forum_code).add(" [").add_decimal(msg.base_note, 4, '0').add("]:");
     text.add_value_left_justified(msg.subject, 40).add("[").add_decimal(msg.reply, 4, '0').add("]\n");
 
@@ -287,14 +287,14 @@ static_assert(kIdDateDelimiters.skips(' ') && kIdDateDelimiters.skips('/') && kI
 // The line is split with one delimiter set throughout, so its words are just
 // the runs of other bytes in the text that a LineCopy without the last byte
 // would hold: found in place from the delimiters' bits, 16 bytes at a time.
-void parse_id_date_line(const char* line, MessageState& msg, bool mash, const LookupTable* handles) {
+void parse_id_date_line(const char* line, MessageState& msg, bool year_first_dates, const LookupTable* handles) {
   constexpr int kWords = 11;  // the handle is the eleventh word
   size_t n = strnlen(line, kLineMax + 1);
   size_t length = n > 0 ? n - 1 : 0;
   Word words[kWords];  // the first `count` of them found
   int count = DelimiterBits(line, length).words(line, words, kWords);
   auto number = [&words, count](int i) { return i < count ? to_int16(words[i].begin, words[i].end) : 0; };
-  if (mash) {
+  if (year_first_dates) {
     msg.year = number(4), msg.month = number(5), msg.day = number(6);
   } else {
     msg.month = number(5), msg.day = number(6), msg.year = number(7);
@@ -311,7 +311,7 @@ void parse_id_date_line(const char* line, MessageState& msg, bool mash, const Lo
   }
 }
 
-void write_message_card(Run& run) {
+void write_message_card(LogcardRun& run) {
   MessageState& msg = run.msg;
   HeaderKind kind = classify_header(msg.current.text, msg.base_note, msg.forum_code);
   if (kind == HeaderKind::none) return;
@@ -321,7 +321,7 @@ void write_message_card(Run& run) {
     if (kind == HeaderKind::sender_mail) {
       write_sender_mail_card(run);
     } else {
-      write_hasshinnin_mail_card(run);
+      write_labelled_mail_card(run);
     }
     return;
   }

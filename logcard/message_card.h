@@ -14,7 +14,7 @@ inline constexpr int kReplyNote = 2;
 // Looks at the current line; for a message or mail header writes its whole
 // card, reading on through the log. A read or write that fails stops the run
 // (run.stop says why).
-void write_message_card(Run& run);
+void write_message_card(LogcardRun& run);
 
 // The note-number line: kBaseNote (reply 0) for "[ BASENOTE ] ...", else
 // kReplyNote with the third word as the reply number.
@@ -27,7 +27,7 @@ void extract_title(const char* line, char (&title)[kTitleSize]);
 // The ID/date line: the date (month/day/year, or year/month/day under /M),
 // the sender ID and the handle, which comes from the handle list under /H
 // (`handles` not null) when the line has none.
-void parse_id_date_line(const char* line, MessageState& msg, bool mash, const LookupTable* handles);
+void parse_id_date_line(const char* line, MessageState& msg, bool year_first_dates, const LookupTable* handles);
 
 // Sets the date text from the year, month and day: the year counted from
 // 1900 in four places (spaces in front), month and day in two digits each,

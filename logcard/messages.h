@@ -34,9 +34,9 @@ inline constexpr char kMailSummary[] = "\n%4d \x8c\xc2\x82\xcc\x83\x81\x81[\x83\
 inline constexpr char kKeyStart[] = "#K";
 // "＠会議室\n"
 inline constexpr char kForumNameKey[] = "\x81\x97\x89\xef\x8b" "c\x8e\xba\n";
-// "＠BAS\n" (the value as "%04d")
+// "＠BAS\n" (the value in four digits, zeros in front)
 inline constexpr char kBasKey[] = "\x81\x97" "BAS\n";
-// "＠RES\n" (the value as "%04d")
+// "＠RES\n" (the value in four digits, zeros in front)
 inline constexpr char kResKey[] = "\x81\x97RES\n";
 // "＠JUMP\n"
 inline constexpr char kJumpKey[] = "\x81\x97JUMP\n";
@@ -53,7 +53,7 @@ inline constexpr char kMailJumpKey[] = "#KMAIL\x81\x97JUMP\n";
 // "Title: ▼%s▲\n"
 inline constexpr char kHyperTitle[] = "Title: \x81\xa5%s\x81\xa3\n";
 // "発信人"
-inline constexpr char kHasshinninPrefix[] = "\x94\xad\x90M\x90l";
+inline constexpr char kLabelledMailPrefix[] = "\x94\xad\x90M\x90l";
 // "受信しますか"
 inline constexpr char kReceivePrompt[] = "\x8e\xf3\x90M\x82\xb5\x82\xdc\x82\xb7\x82\xa9";
 

@@ -2,51 +2,47 @@
 
 #include "messages.h"
 
-namespace {
-
-void report_invalid(OutputStream& err, const char* after_letter) { err.format(kInvalidOption, after_letter); }
-
-}  // namespace
-
-void parse_option(LogcardOptions& options, const char* argument, OutputStream& err) {
+const char* option_value(const char* argument) {
   // The argument begins with "/"; a lone "/" has no letter and an empty value.
   const char* from_letter = argument + 1;
-  char letter = *from_letter;
-  const char* value = letter == '\0' ? from_letter : from_letter + 1;
-  switch (letter) {
+  return *from_letter == '\0' ? from_letter : from_letter + 1;
+}
+
+OptionNote parse_option(LogcardOptions& options, const char* argument) {
+  const char* from_letter = argument + 1;
+  switch (*from_letter) {
     case '?':
-      print_usage(err);
-      break;
+      return OptionNote::usage;
     case 'B':
       options.forum_list = true;
-      options.forum_list_name = value;
+      options.forum_list_name = option_value(argument);
       break;
     case 'D':
       options.tab_removal = true;
       break;
     case 'H':
       options.handle_list = true;
-      options.handle_list_name = value;
+      options.handle_list_name = option_value(argument);
       break;
     case 'I':
       options.hyper_search = true;
       break;
     case 'K':
-      if (is_refused(add_keyword(options.card, from_letter))) report_invalid(err, value);
+      if (is_refused(add_keyword(options.card, from_letter))) return OptionNote::invalid;
       break;
     case 'M':
-      options.mash = true;
+      options.year_first_dates = true;
       break;
     case 'N':
       options.subjectless = true;
       break;
     case 'W':
-      if (is_refused(set_width(options.card, from_letter))) report_invalid(err, value);
+      if (is_refused(set_width(options.card, from_letter))) return OptionNote::invalid;
       break;
     default:
-      report_invalid(err, value);
-      break;
+      return OptionNote::invalid;
   }
+  return OptionNote::none;
 }
 
 void print_usage(OutputStream& err) {

@@ -4,10 +4,17 @@
 #include "output_stream.h"
 #include "run_state.h"
 
+// What the run says about an option argument: nothing, the usage text
+// ("/?"), or that it is invalid and ignored.
+enum class OptionNote { none, usage, invalid };
+
 // Acts on one option argument ("/" and a capital letter, any value right
-// after the letter). Unknown options and refused values are reported on
-// `err` and change nothing.
-void parse_option(LogcardOptions& options, const char* argument, OutputStream& err);
+// after the letter). Unknown options and refused values change nothing.
+OptionNote parse_option(LogcardOptions& options, const char* argument);
+
+// The text after the option letter, which the invalid-option message shows;
+// empty for a lone "/".
+const char* option_value(const char* argument);
 
 void print_usage(OutputStream& err);
 void print_banner(OutputStream& err);

@@ -44,7 +44,7 @@ class Stretch final : public HeaderPlaceHook {
 
   // A "Note " line that ended the last body is such a place too: it is
   // looked at as if read anew.
-  bool stop_here(const Run& run) override {
+  bool stop_here(const LogcardRun& run) override {
     const MessageState& msg = run.msg;
     bool pending = msg.pending_header;
     uint64_t place = pending ? run.in.piece_offset() : run.in.tell();
@@ -63,7 +63,7 @@ class Stretch final : public HeaderPlaceHook {
   bool reached_end() const { return reached_end_; }
 
  private:
-  void note(const Run& run, uint64_t place) {
+  void note(const LogcardRun& run, uint64_t place) {
     const MessageState& msg = run.msg;
     if (!places_.empty() && places_.back().message_count == msg.message_count &&
         places_.back().mail_count == msg.mail_count) {
@@ -101,7 +101,7 @@ struct Converted {
 
 class Stretches {
  public:
-  Stretches(Run& run, const StretchPlan& plan) : run_(run), fd_(run.in.fd()), plan_(plan) {}
+  Stretches(LogcardRun& run, const StretchPlan& plan) : run_(run), fd_(run.in.fd()), plan_(plan) {}
 
   // Starts the helpers, writes the stretches as they come, and stops the
   // helpers again. With no helper at all, the loop alone converts the log.
@@ -141,7 +141,7 @@ class Stretches {
   ParallelOutcome write_stretches(OrderedWork<Converted>& work);
   bool append(const Converted& done, uint64_t place);
 
-  Run& run_;
+  LogcardRun& run_;
   const int fd_;
   const StretchPlan plan_;
   std::atomic<uint64_t> bytes_read_ = 0;  // by the stretches' loops
@@ -176,7 +176,7 @@ void Stretches::convert_from(uint64_t begin, uint64_t end, Converted& into) {
   try {
     uint64_t limit = end == UINT64_MAX ? UINT64_MAX : end + plan_.size();
     InputStream in(fd_, StreamMode::text, begin, limit);
-    Run run(in, into.cards, into.marks);
+    LogcardRun run(in, into.cards, into.marks);
     run.options = run_.options;
     run.tables = run_.tables;
     run.header_places = &into.stretch;
@@ -200,7 +200,7 @@ bool Stretches::convert_in_place(uint64_t& place, uint64_t end, ParallelOutcome&
   Stretch stretch;
   stretch.begin(end, false);
   InputStream in(fd_, StreamMode::text, place);
-  Run run(in, run_.out, run_.err);
+  LogcardRun run(in, run_.out, run_.err);
   run.options = run_.options;
   run.tables = run_.tables;
   run.header_places = &stretch;
@@ -261,4 +261,6 @@ ParallelOutcome Stretches::write_stretches(OrderedWork<Converted>& work) {
 
 }  // namespace
 
-ParallelOutcome convert_log_in_parallel(Run& run, const StretchPlan& plan) { return Stretches(run, plan).convert(); }
+ParallelOutcome convert_log_in_parallel(LogcardRun& run, const StretchPlan& plan) {
+  return Stretches(run, plan).convert();
+}

@@ -1,21 +1,30 @@
 // Converting a large log on several threads at once, with the card file and
 // the messages of the line loop alone.
 //
-// The log is cut into stretches at line starts. Helper threads convert each
-// stretch on its own into memory, as if the loop were between messages at
-// its start, and note the places where the loop looked for a header. The
-// run's thread then joins the stretches up in order: the loop of the whole
-// log leaves a stretch at a line start where it is about to look for a
-// header, and from such a place on the loop does the same whatever came
-// before, so when the next stretch passed that place its output from there
-// on is the whole loop's. When it did not (a card of the stretch before ran
-// on differently), or when a stretch's loop was still in a card a stretch
-// past its end and was given up there, the run's thread converts from the
-// place itself, straight into the card file. Only the run's thread writes to
-// the card file, in order.
+// What makes it work: from a place where the line loop is about to look at
+// a line for a header, the loop does the same whatever came before.
 //
-// The line loop knows nothing of this: the layer watches it through the
-// run's HeaderPlaceHook, which stops it at the end of a stretch.
+//  1. The log is cut into stretches of about kLogStretchSize bytes, each
+//     beginning at the first line start in it.
+//  2. Each helper converts a stretch on its own into memory, as if the loop
+//     were between messages at its start, and notes the places where its
+//     loop looked for a header. It stops at the first such place from the
+//     stretch's end on, or gives up when it is still in a card a whole
+//     stretch past the end.
+//  3. The run's thread takes the stretches in order. The whole log's loop
+//     left the stretch before at some place; when this stretch's loop passed
+//     that place too, what it made from there on is the whole loop's, and it
+//     goes into the card file as it is.
+//  4. When it did not (a card of the stretch before ran on differently), or
+//     when its loop was given up, the run's thread converts from the place
+//     itself, straight into the card file, to the first place past the
+//     stretch's end.
+//  5. The run ends where the whole log's loop would: at the log's end, or at
+//     a read or a write that failed.
+//
+// Only the run's thread writes to the card file and the error stream, in
+// order. The line loop knows nothing of this: the layer watches it through
+// the run's HeaderPlaceHook, which stops it at the end of a stretch.
 #pragma once
 
 #include <cstdint>
@@ -38,4 +47,4 @@ struct ParallelOutcome {
 // What convert_log does, for the log of run.in, a regular file read from its
 // start with positioned reads (the stream itself is not read), with run.out
 // and run.err as the outputs.
-ParallelOutcome convert_log_in_parallel(Run& run, const StretchPlan& plan);
+ParallelOutcome convert_log_in_parallel(LogcardRun& run, const StretchPlan& plan);

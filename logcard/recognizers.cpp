@@ -105,7 +105,7 @@ const char* const kPromptLines[] = {
 }  // namespace
 
 const LineStarts& header_line_stops() {
-  static const LineStarts stops{kNul, kClearedNote, kHomedNote, kNotePrefix, kSenderPrefix, kHasshinninPrefix};
+  static const LineStarts stops{kNul, kClearedNote, kHomedNote, kNotePrefix, kSenderPrefix, kLabelledMailPrefix};
   return stops;
 }
 
@@ -115,7 +115,7 @@ HeaderKind classify_header(const char* line, int16_t& base_note, char (&forum_co
     return HeaderKind::note;
   }
   if (begins_with(line, kSenderPrefix)) return HeaderKind::sender_mail;
-  if (begins_with(line, kHasshinninPrefix)) return HeaderKind::hasshinnin_mail;
+  if (begins_with(line, kLabelledMailPrefix)) return HeaderKind::labelled_mail;
   return HeaderKind::none;
 }
 

@@ -10,7 +10,7 @@
 
 // A note header ("Note " alone or after the screen-clear sequences), a
 // "Sender" mail or a "発信人" mail.
-enum class HeaderKind { none, note, sender_mail, hasshinnin_mail };
+enum class HeaderKind { none, note, sender_mail, labelled_mail };
 
 // Returns the header kind. For a note header also takes the base-note number
 // (its second word) and the forum code (its last word, without the opening

@@ -16,12 +16,12 @@
 inline constexpr size_t kTitleSize = 128;
 
 struct LogcardOptions {
-  bool handle_list = false;   // /H
-  bool forum_list = false;    // /B
-  bool tab_removal = false;   // /D
-  bool hyper_search = false;  // /I
-  bool subjectless = false;   // /N
-  bool mash = false;          // /M
+  bool handle_list = false;       // /H
+  bool forum_list = false;        // /B
+  bool tab_removal = false;       // /D
+  bool hyper_search = false;      // /I
+  bool subjectless = false;       // /N
+  bool year_first_dates = false;  // /M: the BBS writes dates as year, month, day
   std::string handle_list_name;
   std::string forum_list_name;
   CardOptions card;  // /W and /K
@@ -54,21 +54,21 @@ struct LookupTables {
   LookupTable forums;   // /B
 };
 
-struct Run;
+struct LogcardRun;
 
 // Told of each place where the line loop is about to look at a line for a
 // header (read_line's next piece, or the piece that ended the last body);
 // the loop ends there, as at the log's end, when it returns true.
 class HeaderPlaceHook {
  public:
-  virtual bool stop_here(const Run& run) = 0;
+  virtual bool stop_here(const LogcardRun& run) = 0;
 
  protected:
   ~HeaderPlaceHook() = default;
 };
 
-struct Run {
-  Run(InputStream& input, OutputStream& output, OutputStream& errors)
+struct LogcardRun {
+  LogcardRun(InputStream& input, OutputStream& output, OutputStream& errors)
       : in(input), out(output), err(errors) {}
 
   InputStream& in;    // the log file

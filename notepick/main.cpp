@@ -1,7 +1,6 @@
 // notepick: collects the base notes of BBS logs into one file, which may be
 // one of the logs.
-#include <string>
-#include <vector>
+#include <span>
 
 #include "cleanup_signals.h"
 #include "report.h"
@@ -11,6 +10,6 @@
 int main(int argc, char** argv) {
   install_signal_handlers();
   adopt_environment_character_set();
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::span<const char* const> args(argv + 1, argc > 0 ? argc - 1 : 0);
   return notepick::run_notepick(args, error_stream());
 }

@@ -31,7 +31,7 @@ inline constexpr char kNoTempName[] = "Error :Can't Makan %s \n";  // with "(nul
 inline constexpr char kUtf8LogWarning[] =
     "Warning: %s looks like UTF-8; the tools read Shift JIS logs (iconv -f UTF-8 -t CP932 converts one)\n";
 inline constexpr char kProgressStart[] = "%s ";
-inline constexpr char kNoteMark[] = ">";                            // with "%s"
+inline constexpr char kNoteMark[] = ">";  // one per note, at its marker line
 inline constexpr char kFoundCount[] = " %d \x8c\x8f\x94\xad\x8c\xa9\n";  // " %d 件発見\n"
 inline constexpr char kSorting[] =  // "ソート中です。\n"
     "\x83\\\x81[\x83g\x92\x86\x82\xc5\x82\xb7\x81" "B\n";

@@ -21,6 +21,8 @@ namespace notepick {
 
 namespace {
 
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 // Where a note found in the output begins, and its body's length.
 struct NotePlace {
   uint64_t offset;
@@ -34,9 +36,7 @@ enum class Verdict { notes_only, foreign, unreadable };
 bool is_among_logs(const std::vector<std::string>& names, const struct stat& output) {
   for (size_t i = 0; i + 1 < names.size(); ++i) {
     struct stat st;
-    if (sys::stat(names[i].c_str(), &st) == 0 && st.st_dev == output.st_dev && st.st_ino == output.st_ino) {
-      return true;
-    }
+    if (sys::stat(names[i].c_str(), &st) == 0 && same_file(st, output)) return true;
   }
   return false;
 }
@@ -48,9 +48,9 @@ bool find_notes(int fd, std::vector<NotePlace>& places) {
   OutputStream marks(StreamMode::binary, 64);  // the progress marks, thrown away
   ScanFields fields;
   LineBuffer line;
-  int state = 0;
+  NoteState state = NoteState::before_note;
   for (;;) {
-    if (state == 0) in.take_plain_lines(note_line_stops());
+    if (state == NoteState::before_note) in.take_plain_lines(note_line_stops());
     fields.line_offset = in.tell();
     if (!in.read_line(line)) break;
     if (advance_note_state(state, line.text, fields, marks)) {
@@ -174,6 +174,12 @@ OutputCheck check_output(const std::vector<std::string>& names) {
   }
   sys::close(fd);
   return verdict == Verdict::foreign ? OutputCheck::not_base_note_file : OutputCheck::may_be_replaced;
+}
+
+bool is_existing_output(const std::string& log, const std::string& output) {
+  struct stat a, b;
+  return sys::stat(log.c_str(), &a) == 0 && sys::stat(output.c_str(), &b) == 0 && S_ISREG(a.st_mode) &&
+         same_file(a, b);
 }
 
 }  // namespace notepick

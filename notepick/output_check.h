@@ -17,4 +17,9 @@ enum class OutputCheck { may_be_replaced, not_base_note_file };
 // LF. An output that cannot be read is left to the steps that write it.
 OutputCheck check_output(const std::vector<std::string>& names);
 
+// True when `log` names the existing regular file that `output` names (links
+// followed): a log that cannot be opened and is the output would leave its
+// notes out of the output that replaces it.
+bool is_existing_output(const std::string& log, const std::string& output);
+
 }  // namespace notepick

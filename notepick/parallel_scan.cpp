@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "messages.h"
+#include "notepick_report.h"
 #include "ordered_work.h"
 #include "output_stream.h"
 #include "processors.h"
@@ -26,7 +26,7 @@ struct LogScan {
   LogScan() : err(StreamMode::text, 4096), run(err) {}
   OutputStream err;  // its progress line, without the count at its end
   NotepickRun run;
-  ScanResult result = ScanResult::failed;
+  ScanResult result = ScanResult::no_memory;
 };
 
 // Adds a scanned log's records to the run as scan_log_file would have. They
@@ -47,8 +47,10 @@ void add_scanned(NotepickRun& run, const std::string& name, LogScan& scan) {
 
 unsigned scan_helpers_for(size_t log_count) { return log_count < kLeastLogs ? 0 : helper_threads(kMaxHelpers); }
 
-std::optional<bool> scan_logs_in_parallel(NotepickRun& run, const std::vector<std::string>& names, unsigned helpers,
-                                          bool (*output_among_logs)(const std::string& log, const std::string& output)) {
+std::optional<NotepickOutcome> scan_logs_in_parallel(NotepickRun& run, const std::vector<std::string>& names,
+                                                     unsigned helpers,
+                                                     bool (*output_among_logs)(const std::string& log,
+                                                                               const std::string& output)) {
   const bool line_by_line = run.line_by_line;
   const bool utf8_messages = run.err.utf8_messages();
   // A log's scan is made anew: its records have moved into the run.
@@ -61,27 +63,26 @@ std::optional<bool> scan_logs_in_parallel(NotepickRun& run, const std::vector<st
                                scan->result = scan_log_notes(scan->run, names[index].c_str());
                              });
   if (scans.start(helpers) == 0) return std::nullopt;
+  const NotepickOutcome no_memory{NotepickEnd::not_enough_memory, {}};
   for (size_t i = 0; i + 1 < names.size(); ++i) {
     LogScan* scan = scans.take(i);
-    if (!scan) {
-      run.err.format("%s\n", kNotEnoughMemory);
-      return false;
-    }
+    if (!scan) return no_memory;
     run.err.write_untranslated(scan->err.contents());
-    if (scan->result == ScanResult::failed) return false;
     if (scan->result == ScanResult::cannot_open) {
-      if (output_among_logs(names[i], names.back())) return false;
+      NotepickOutcome passed_over = scan_outcome(scan->result, names[i]);
+      if (output_among_logs(names[i], names.back())) return passed_over;
+      report_notepick_outcome(run.err, passed_over);  // the run goes on without it
       continue;
     }
+    if (scan->result != ScanResult::scanned) return scan_outcome(scan->result, names[i]);
     try {
       add_scanned(run, names[i], *scan);
     } catch (const std::bad_alloc&) {
-      run.err.format("%s\n", kNotEnoughMemory);
-      return false;
+      return no_memory;
     }
     report_found_count(run);
   }
-  return true;
+  return NotepickOutcome{};
 }
 
 }  // namespace notepick

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "notepick_report.h"
 #include "run_state.h"
 
 namespace notepick {
@@ -19,11 +20,14 @@ namespace notepick {
 // processor; none for fewer, whose scans are over before threads pay off.
 unsigned scan_helpers_for(size_t log_count);
 
-// What scanning every log but the last name (the output) in order does;
-// false when the run must end (reported); nothing when no helper could be
-// started, before anything was scanned. `output_among_logs` tells whether a
-// log that cannot be opened is the existing output.
-std::optional<bool> scan_logs_in_parallel(NotepickRun& run, const std::vector<std::string>& names, unsigned helpers,
-                           bool (*output_among_logs)(const std::string& log, const std::string& output));
+// What scanning every log but the last name (the output) in order does: done,
+// or the outcome that ends the run, for the caller to report; nothing when no
+// helper could be started, before anything was scanned. A log that cannot be
+// opened is reported and passed over, unless `output_among_logs` tells that
+// it is the existing output.
+std::optional<NotepickOutcome> scan_logs_in_parallel(NotepickRun& run, const std::vector<std::string>& names,
+                                                     unsigned helpers,
+                                                     bool (*output_among_logs)(const std::string& log,
+                                                                               const std::string& output));
 
 }  // namespace notepick

@@ -1,19 +1,19 @@
 #include "run.h"
 
-#include <sys/stat.h>
-
 #include <new>
 #include <optional>
 
 #include "messages.h"
+#include "note_copier.h"
+#include "note_duplicates.h"
+#include "note_order.h"
+#include "notepick_report.h"
 #include "output_check.h"
 #include "parallel_scan.h"
 #include "replace.h"
 #include "run_state.h"
 #include "scan.h"
 #include "scratch_file.h"
-#include "sort.h"
-#include "sysio.h"
 #include "tempname.h"
 #include "wildcard.h"
 
@@ -21,86 +21,74 @@ namespace notepick {
 
 namespace {
 
-// True when `log` names the existing regular file that `output` names: its
-// notes would be missing from the output that replaces it.
-bool is_existing_output(const std::string& log, const std::string& output) {
-  struct stat a, b;
-  return sys::stat(log.c_str(), &a) == 0 && sys::stat(output.c_str(), &b) == 0 && S_ISREG(a.st_mode) &&
-         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Scans every log; false when the run must end (reported) rather than write
-// an output that lacks notes it should hold.
-bool scan_logs(NotepickRun& run, const std::vector<std::string>& names) {
+// Scans every log; the outcome ends the run when it must end rather than
+// write an output that lacks notes it should hold.
+NotepickOutcome scan_logs(NotepickRun& run, const std::vector<std::string>& names) {
   if (unsigned helpers = run.line_by_line ? 0 : scan_helpers_for(names.size() - 1)) {
-    if (std::optional<bool> scanned = scan_logs_in_parallel(run, names, helpers, is_existing_output)) return *scanned;
+    if (std::optional<NotepickOutcome> scanned = scan_logs_in_parallel(run, names, helpers, is_existing_output)) {
+      return *scanned;
+    }
   }
   const std::string& output = names.back();
   for (size_t i = 0; i + 1 < names.size(); ++i) {
     ScanResult result = scan_log_file(run, names[i].c_str());
-    if (result == ScanResult::failed) return false;
-    if (result == ScanResult::cannot_open && is_existing_output(names[i], output)) return false;
+    if (result == ScanResult::scanned) continue;
+    NotepickOutcome outcome = scan_outcome(result, names[i]);
+    if (result != ScanResult::cannot_open || is_existing_output(names[i], output)) return outcome;
+    report_notepick_outcome(run.err, outcome);  // the run goes on without it
   }
-  return true;
+  return {};
 }
 
 // Copies the kept notes into a temporary file and that into the output.
-int write_output(NotepickRun& run, NoteList& notes, const std::string& output) {
+NotepickOutcome write_output(NotepickRun& run, NoteList& notes, const std::string& output) {
   OutputStream& err = run.err;
   ScratchFile temp(ScratchSlot::temporary);
   std::string failed_name;
   switch (create_temp_file(temp, temp_directory_from_environment(), failed_name)) {
     case TempResult::no_name:
-      err.format(kNoTempName, "(null)");
-      return kExitNoTempName;
+      return {NotepickEnd::no_temp_name, {}};
     case TempResult::cannot_create:
-      err.format(kCannotOpen, failed_name.c_str());
-      return kExitFailure;
+      return {NotepickEnd::cannot_create_temp, failed_name};
     case TempResult::created:
       break;
   }
   err.write(kRemovingDuplicates);
   err.flush();
   drop_duplicate_notes(notes);
-  WriteResult written;
+  WriteOutcome written;
   {
     OutputStream out(temp.fd(), StreamMode::binary, OutputStream::kBlockSize, false);
     written = write_notes(run, notes, out);
   }
-  if (written == WriteResult::cannot_open) return kExitFailure;
-  if (written != WriteResult::written || !replace_output(output.c_str(), temp.fd())) {
-    err.format(kCannotUpdate, output.c_str());
-    return kExitFailure;
+  if (written.result == WriteResult::cannot_open) {
+    return {NotepickEnd::cannot_open_log, run.log_names[written.log_index]};
+  }
+  if (written.result != WriteResult::written || !replace_output(output.c_str(), temp.fd())) {
+    return {NotepickEnd::cannot_update, output};
   }
   err.format(kUpdated, output.c_str());
-  return kExitReplaced;
+  return {};
 }
 
-int run_steps(const std::vector<std::string>& args, OutputStream& err) {
+NotepickOutcome run_steps(std::span<const char* const> args, OutputStream& err) {
   std::vector<std::string> names;
   std::string unreadable;
-  if (!expand_arguments(args, names, unreadable)) {
-    err.format(kCannotRead, unreadable.c_str());
-    return kExitFailure;
+  if (!expand_arguments({args.begin(), args.end()}, names, unreadable)) {
+    return {NotepickEnd::cannot_read_folder, unreadable};
   }
-  if (names.size() < 2) {
-    print_usage(err);
-    return kExitFailure;
-  }
+  if (names.size() < 2) return {NotepickEnd::too_few_arguments, {}};
   err.write(kBanner);
-  if (check_output(names) == OutputCheck::not_base_note_file) {
-    err.format(kNotBaseNoteFile, names.back().c_str());
-    return kExitFailure;
-  }
+  if (check_output(names) == OutputCheck::not_base_note_file) return {NotepickEnd::not_base_note_file, names.back()};
   NotepickRun run(err);
-  if (!scan_logs(run, names)) return kExitFailure;
-  if (run.note_count == 0) return kExitFailure;
+  NotepickOutcome scanned = scan_logs(run, names);
+  if (scanned.ended()) return scanned;
+  if (run.note_count == 0) return {NotepickEnd::no_notes, {}};
   NoteList notes;
   try {
     notes = note_pointers(run);
   } catch (const std::bad_alloc&) {
-    err.write(kNoMemoryForSort);
-    return kExitFailure;
+    return {NotepickEnd::no_memory_for_sort, {}};
   }
   err.write(kSorting);
   err.flush();
@@ -120,15 +108,15 @@ void print_usage(OutputStream& err) {
   err.write(kUsageOutput);
 }
 
-int run_notepick(const std::vector<std::string>& args, OutputStream& err) {
-  int status;
+int run_notepick(std::span<const char* const> args, OutputStream& err) {
+  NotepickOutcome outcome;
   try {
-    status = run_steps(args, err);
+    outcome = run_steps(args, err);
   } catch (const std::bad_alloc&) {
     // Scratch files are gone with the stack; nothing was replaced.
-    err.format("%s\n", kNotEnoughMemory);
-    status = kExitFailure;
+    outcome = {NotepickEnd::not_enough_memory, {}};
   }
+  int status = report_notepick_outcome(err, outcome);
   err.flush();
   return status;
 }

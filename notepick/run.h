@@ -2,20 +2,16 @@
 // them into a temporary file and put that in place of the output.
 #pragma once
 
-#include <string>
-#include <vector>
+#include <span>
 
 #include "output_stream.h"
 
 namespace notepick {
 
-inline constexpr int kExitReplaced = 0;
-inline constexpr int kExitNoTempName = 1;
-inline constexpr int kExitFailure = 255;
-
 // `args` are the command-line arguments after the program name: log files,
-// then the output file. Messages go to `err`. Returns the exit status.
-int run_notepick(const std::vector<std::string>& args, OutputStream& err);
+// then the output file. Messages go to `err`. Returns the exit status
+// (see report_notepick_outcome).
+int run_notepick(std::span<const char* const> args, OutputStream& err);
 
 void print_usage(OutputStream& err);
 

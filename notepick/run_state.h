@@ -13,8 +13,10 @@
 
 namespace notepick {
 
-// A forum code is kept to 81 bytes, the room the note records always had: a
-// longer last field of a Note line is cut there before it is cleaned.
+// A forum code is kept to 81 bytes: far more than any forum code of the BBS
+// takes, and little enough for a record to stay small (below). A longer last
+// field of a Note line is cut there before it is cleaned, and notes are
+// sorted and thinned out by the code as cut.
 inline constexpr size_t kForumCodeMax = 81;
 
 // Where one base note stands and what it is sorted by; the text stays in the log.

@@ -102,38 +102,51 @@ void split_length_line(char* line, NoteRecord& pending) {
   pending.body_length = static_cast<uint16_t>(to_int16(field_after(cursor, 1)));
 }
 
-int advance_note_state(int& state, char* line, ScanFields& fields, OutputStream& err) {
+bool advance_note_state(NoteState& state, char* line, ScanFields& fields, OutputStream& err) {
   switch (state) {
-    case 0:
+    case NoteState::before_note:
       if (starts_with(line, kNotePrefix)) {
         split_note_line(line, fields.pending);
         fields.pending.note_offset = fields.line_offset;
-        state = 1;
+        state = NoteState::after_note_line;
       }
-      return 0;
-    case 1:
+      return false;
+    case NoteState::after_note_line:
       if (starts_with(line, kMarkerPrefix)) {
         split_marker_line(line, fields.pending);
-        err.write(kNoteMark);  // as "%s" writes it, without a printf per note
-        state = 2;
-        return 0;
+        err.write(kNoteMark);
+        state = NoteState::after_marker_line;
+        return false;
       }
       // A line that is no marker line may be the Note line of the next note:
       // after a lone Note line (a note's last trailing line, in an output
       // read again) the note that follows must not go unseen.
-      state = 0;
+      state = NoteState::before_note;
       return advance_note_state(state, line, fields, err);
-    case 2:
-      state = 3;
-      return 0;
-    case 3:
+    case NoteState::after_marker_line:
+      state = NoteState::after_title_line;
+      return false;
+    case NoteState::after_title_line:
       split_length_line(line, fields.pending);
-      state = 0;
-      return 1;
-    default:
-      state = 0;
-      return 0;
+      state = NoteState::before_note;
+      return true;
   }
+  state = NoteState::before_note;  // a state from nowhere starts again
+  return false;
+}
+
+NotepickOutcome scan_outcome(ScanResult result, const std::string& name) {
+  switch (result) {
+    case ScanResult::scanned:
+      return {};
+    case ScanResult::cannot_open:
+      return {NotepickEnd::cannot_open_log, name};
+    case ScanResult::cannot_read:
+      return {NotepickEnd::cannot_read_log, name};
+    case ScanResult::no_memory:
+      return {NotepickEnd::not_enough_memory, {}};
+  }
+  return {NotepickEnd::cannot_read_log, name};
 }
 
 ScanResult scan_log_file(NotepickRun& run, const char* name) {
@@ -149,36 +162,26 @@ void report_found_count(NotepickRun& run) {
 
 ScanResult scan_log_notes(NotepickRun& run, const char* name) {
   int fd = open_log(name);
-  if (fd < 0) {
-    run.err.format(kCannotOpen, name);
-    run.err.flush();
-    return ScanResult::cannot_open;
-  }
+  if (fd < 0) return ScanResult::cannot_open;
   InputStream log(fd, StreamMode::binary);
   run.log_names.emplace_back(name);
   if (log_looks_like_utf8(log)) run.err.format(kUtf8LogWarning, name);
   run.err.format(kProgressStart, name);
-  int state = 0;
+  NoteState state = NoteState::before_note;
   LineBuffer line;
   for (;;) {
     // Between notes only a Note line matters: the lines before it are passed
     // over without a line read (see InputStream::take_plain_lines).
-    if (state == 0 && !run.line_by_line) log.take_plain_lines(note_line_stops());
+    if (state == NoteState::before_note && !run.line_by_line) log.take_plain_lines(note_line_stops());
     run.scan.line_offset = log.tell();
     if (!log.read_line(line)) break;
-    if (advance_note_state(state, line.text, run.scan, run.err) == 0) continue;
-    if (!record_pending_note(run)) {
-      run.err.format("%s\n", kNotEnoughMemory);
-      run.err.flush();
-      return ScanResult::failed;
-    }
+    if (!advance_note_state(state, line.text, run.scan, run.err)) continue;
+    if (!record_pending_note(run)) return ScanResult::no_memory;
   }
   if (log.failed()) {
     // Going on would leave this log's later notes out of an output that may be
     // this very log.
-    run.err.format(kCannotRead, name);
-    run.err.flush();
-    return ScanResult::failed;
+    return ScanResult::cannot_read;
   }
   return ScanResult::scanned;
 }

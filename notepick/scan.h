@@ -3,7 +3,10 @@
 // keeps a note record for it.
 #pragma once
 
+#include <string>
+
 #include "line_starts.h"
+#include "notepick_report.h"
 #include "output_stream.h"
 #include "run_state.h"
 
@@ -11,12 +14,17 @@ namespace notepick {
 
 enum class ScanResult {
   scanned,      // the whole file was read; its notes are recorded
-  cannot_open,  // reported; the file is passed over
-  failed,       // reported (read error, no memory): the run must end
+  cannot_open,  // the file is passed over, unless it is the output
+  cannot_read,  // a read failed: the run must end
+  no_memory,    // no room for a record: the run must end
 };
 
+// What the result means for the run, for the log `name`: done for a log
+// scanned whole.
+NotepickOutcome scan_outcome(ScanResult result, const std::string& name);
+
 // Scans one log file, adding a record per base note to the run and writing the
-// file's progress line.
+// file's progress line; a log that fails is reported by the caller.
 ScanResult scan_log_file(NotepickRun& run, const char* name);
 
 // The same, but for the count at the end of the progress line, which the
@@ -29,10 +37,18 @@ void report_found_count(NotepickRun& run);
 // the lines before one can be passed over (InputStream::take_plain_lines).
 const LineStarts& note_line_stops();
 
-// One step of the line machine; `state` is 0 to 3. Returns 1 when `line` was
-// the length line that completes a note in `fields.pending`, else 0. The line
-// is looked at up to its first NUL byte and is cut into fields in place.
-int advance_note_state(int& state, char* line, ScanFields& fields, OutputStream& err);
+// Where the line machine is in a note: the lines it has seen of it.
+enum class NoteState {
+  before_note,        // looking for a Note line
+  after_note_line,    // a marker line must follow
+  after_marker_line,  // the title line comes next, whatever it holds
+  after_title_line,   // the length line comes next and completes the note
+};
+
+// One step of the line machine. Returns true when `line` was the length line
+// that completes a note in `fields.pending`. The line is looked at up to its
+// first NUL byte and is cut into fields in place.
+bool advance_note_state(NoteState& state, char* line, ScanFields& fields, OutputStream& err);
 
 // Set the pending note's fields from one line each, cutting it at blanks.
 void split_note_line(char* line, NoteRecord& pending);

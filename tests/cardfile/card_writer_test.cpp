@@ -36,10 +36,10 @@ TEST(CardWriter, BothCardEnds) {
   {
     OutputStream out(::open(path.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
     open_card(out, o);
-    print_extra_keywords(out, o, o.keyword_count);
+    print_extra_keywords(out, o);
     close_card(out, CardEnd::blank_line);
     open_card(out, CardOptions{});
-    print_extra_keywords(out, CardOptions{}, 0);
+    print_extra_keywords(out, CardOptions{});
     close_card(out, CardEnd::bare);
   }
   EXPECT_EQ(testing_support::read_file(path), "#S\r\n#W60\r\n#KA\r\n#KB\r\n#E\r\n\r\n#S\r\n#E\r\n");

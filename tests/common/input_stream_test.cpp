@@ -85,7 +85,7 @@ TEST(InputStream, BinaryModeKeepsEveryByte) {
   EXPECT_EQ(lines[3], std::string(45, 'y'));
 }
 
-TEST(InputStream, BinaryOffsetsSeekAndBlocks) {
+TEST(InputStream, BinaryOffsetsAPositionedStreamAndBlocks) {
   TempDir dir;
   std::string path = dir.file("in");
   testing_support::write_file(path, "one\r\ntwo\r\nthree\r\n");
@@ -95,13 +95,16 @@ TEST(InputStream, BinaryOffsetsSeekAndBlocks) {
   EXPECT_EQ(in.tell(), 5u);
   ASSERT_TRUE(in.read_line(line));
   EXPECT_EQ(in.tell(), 10u);
-  ASSERT_TRUE(in.seek(5));
+  // A second stream from an offset on, with positioned reads, as a stretch of
+  // a parallel run reads the log.
+  InputStream from(in.fd(), StreamMode::binary, 5);
+  EXPECT_EQ(from.tell(), 5u);
   char block[8];
-  EXPECT_EQ(in.read_block(block, 8), 8u);
+  EXPECT_EQ(from.read_block(block, 8), 8u);
   EXPECT_EQ(std::string(block, 8), "two\r\nthr");
-  EXPECT_EQ(in.tell(), 13u);
-  EXPECT_EQ(in.read_block(block, 8), 4u);
-  EXPECT_TRUE(in.at_end());
+  EXPECT_EQ(from.tell(), 13u);
+  EXPECT_EQ(from.read_block(block, 8), 4u);
+  EXPECT_TRUE(from.at_end());
 }
 
 TEST(InputStream, DirectoryFailsOnFirstRead) {

@@ -66,9 +66,9 @@ struct LogcardFiles {
     write_file(card, kOldCard);
   }
   int run(OutputStream& err) const {
-    std::vector<const char*> argv{"logcard"};
+    std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
-    return run_logcard(static_cast<int>(argv.size()), argv.data(), err);
+    return run_logcard(argv, err);
   }
   void expect_inputs_untouched() const {
     EXPECT_EQ(read_file(log), log_bytes);
@@ -304,9 +304,9 @@ TEST(LogcardFaults, AReadFailingInsideALineHandsOverThePiece) {
   ASSERT_EQ(::write(pipe_fds[1], log.data(), log.size()), static_cast<ssize_t>(log.size()));
   testing_support::TempDir dir;
   std::string log_name = "/proc/self/fd/" + std::to_string(pipe_fds[0]), card_name = dir.file("out.card");
-  const char* argv[] = {"logcard", log_name.c_str(), card_name.c_str()};
+  const char* argv[] = {log_name.c_str(), card_name.c_str()};
   // The first read takes what the pipe holds; the second fails.
-  Outcome r = fault_walk::run_captured([&](OutputStream& err) { return run_logcard(3, argv, err); },
+  Outcome r = fault_walk::run_captured([&](OutputStream& err) { return run_logcard(argv, err); },
                                        [] { sys::inject_fault(Call::read, 2, EIO); });
   ::close(pipe_fds[0]);
   ::close(pipe_fds[1]);

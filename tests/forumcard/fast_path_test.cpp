@@ -16,16 +16,14 @@ namespace {
 
 std::string convert(const std::string& log_path, bool line_by_line) {
   TempDir dir;
-  std::string card = dir.file("card"), errors = dir.file("err");
+  std::string card = dir.file("card");
   {
     InputStream log(::open(log_path.c_str(), O_RDONLY), StreamMode::text);
     OutputStream cards(::open(card.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
-    OutputStream err(::open(errors.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
-    ForumRun run{log, cards, err, {}, {}};
+    ForumRun run{log, cards, {}, {}};
     run.line_by_line = line_by_line;
-    EXPECT_EQ(convert_forum_log(run), 0);
+    EXPECT_EQ(convert_forum_log(run).end, ForumEnd::done);
   }
-  EXPECT_EQ(testing_support::read_file(errors), "");
   return testing_support::read_file(card);
 }
 

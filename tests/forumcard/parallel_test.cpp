@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "forum_run.h"
@@ -19,28 +18,29 @@ using testing_support::TempDir;
 namespace {
 
 struct Result {
-  std::string cards, errors;
-  int status = 0;
+  std::string cards;
+  ForumEnd end = ForumEnd::done;
+  int error = 0;
   bool operator==(const Result&) const = default;
 };
 
 // The loop alone (`plan` null) or in stretches; `arm` runs just before.
 Result convert(const std::string& log_path, const StretchPlan* plan, void (*arm)() = [] {}) {
   TempDir dir;
-  std::string cards = dir.file("cards"), errors = dir.file("err");
+  std::string cards = dir.file("cards");
   Result result;
   {
     int log_fd = ::open(log_path.c_str(), O_RDONLY);
     InputStream log(log_fd, StreamMode::text);
     OutputStream out(::open(cards.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
-    OutputStream err(::open(errors.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
-    ForumRun run{log, out, err, {}, {}};
+    ForumRun run{log, out, {}, {}};
     arm();
-    result.status = plan ? convert_forum_log_in_parallel(run, *plan) : convert_forum_log(run);
+    ForumOutcome outcome = plan ? convert_forum_log_in_parallel(run, *plan) : convert_forum_log(run);
     sys::clear_fault();
+    result.end = outcome.end;
+    result.error = outcome.error;
   }
   result.cards = testing_support::read_file(cards);
-  result.errors = testing_support::read_file(errors);
   return result;
 }
 
@@ -95,7 +95,7 @@ TEST(ForumParallel, FailuresEndTheRunAfterTheCardsBeforeThem) {
   static unsigned long nth;
   for (nth = 1; nth <= 25; nth += 4) {
     Result failed = convert(path, &plan, [] { sys::inject_fault(sys::Call::read, nth, EIO); });
-    EXPECT_EQ(failed.status, 3) << "read " << nth;
+    EXPECT_EQ(failed.end, ForumEnd::read_failed) << "read " << nth;
     EXPECT_LE(failed.cards.size(), whole.cards.size());
     EXPECT_EQ(whole.cards.compare(0, failed.cards.size(), failed.cards), 0) << "read " << nth;
   }
@@ -106,12 +106,11 @@ TEST(ForumParallel, FailuresEndTheRunAfterTheCardsBeforeThem) {
   int log_fd = ::open(path.c_str(), O_RDONLY);
   InputStream log(log_fd, StreamMode::text);
   OutputStream out(::open("/dev/full", O_WRONLY), StreamMode::text);
-  OutputStream err(::open(dir.file("err").c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
-  ForumRun run{log, out, err, {}, {}};
+  ForumRun run{log, out, {}, {}};
   StretchPlan pages_plan{pages.size(), 8192, 3};
-  EXPECT_EQ(convert_forum_log_in_parallel(run, pages_plan), 2);
-  err.close();
-  EXPECT_NE(testing_support::read_file(dir.file("err")).find(std::strerror(ENOSPC)), std::string::npos);
+  ForumOutcome outcome = convert_forum_log_in_parallel(run, pages_plan);
+  EXPECT_EQ(outcome.end, ForumEnd::write_failed);
+  EXPECT_EQ(outcome.error, ENOSPC);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ std::string convert(const std::string& log, Stop expected_stop) {
     InputStream in(failing.read_fd, StreamMode::text);
     OutputStream out(::open(card.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
     OutputStream err(::open(errors.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
-    Run run(in, out, err);
+    LogcardRun run(in, out, err);
     EXPECT_EQ(convert_log(run), expected_stop);
     EXPECT_EQ(in.error(), ECONNRESET);
   }

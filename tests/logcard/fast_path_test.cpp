@@ -28,7 +28,7 @@ Result convert(const std::string& log_path, bool line_by_line, bool subjectless)
     InputStream in(::open(log_path.c_str(), O_RDONLY), StreamMode::text);
     OutputStream out(::open(card.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
     OutputStream err(::open(errors.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
-    Run run(in, out, err);
+    LogcardRun run(in, out, err);
     run.line_by_line = line_by_line;
     run.options.subjectless = subjectless;
     result.stop = convert_log(run);

@@ -20,7 +20,7 @@ void end_at_line_end(char* value) {
   std::strcpy(value, text.c_str());
 }
 
-void reference_parse(const char* line, MessageState& msg, bool mash, const LookupTable* handles) {
+void reference_parse(const char* line, MessageState& msg, bool year_first_dates, const LookupTable* handles) {
   const char* const delims = " /()";
   LineCopy copy(line, true);
   TokenCursor cursor(copy.text);
@@ -29,7 +29,7 @@ void reference_parse(const char* line, MessageState& msg, bool mash, const Looku
   const char* t6 = next_token(cursor, delims);
   const char* t7 = next_token(cursor, delims);
   const char* t8 = next_token(cursor, delims);
-  if (mash) {
+  if (year_first_dates) {
     msg.year = to_int16(t5), msg.month = to_int16(t6), msg.day = to_int16(t7);
   } else {
     msg.month = to_int16(t6), msg.day = to_int16(t7), msg.year = to_int16(t8);
@@ -76,12 +76,12 @@ TEST(ParseIdDateLine, AgreesWithTheTokenizerOnRandomLines) {
     LineBuffer line;
     std::memcpy(line.text, text.data(), text.size());
     line.text[text.size()] = '\0';
-    for (bool mash : {false, true}) {
+    for (bool year_first_dates : {false, true}) {
       const LookupTable* const tables[] = {nullptr, &handles};
       for (const LookupTable* table : tables) {
         MessageState got, expected;
-        parse_id_date_line(line.text, got, mash, table);
-        reference_parse(line.text, expected, mash, table);
+        parse_id_date_line(line.text, got, year_first_dates, table);
+        reference_parse(line.text, expected, year_first_dates, table);
         ASSERT_EQ(got.year, expected.year) << text;
         ASSERT_EQ(got.month, expected.month) << text;
         ASSERT_EQ(got.day, expected.day) << text;
@@ -106,10 +106,10 @@ TEST(ParseIdDateLine, AgreesOnHeaderShapes) {
       "\n",
   };
   for (const std::string& text : lines) {
-    for (bool mash : {false, true}) {
+    for (bool year_first_dates : {false, true}) {
       MessageState got, expected;
-      parse_id_date_line(text.c_str(), got, mash, nullptr);
-      reference_parse(text.c_str(), expected, mash, nullptr);
+      parse_id_date_line(text.c_str(), got, year_first_dates, nullptr);
+      reference_parse(text.c_str(), expected, year_first_dates, nullptr);
       EXPECT_STREQ(got.date, expected.date) << text;
       EXPECT_STREQ(got.sender_id, expected.sender_id) << text;
       EXPECT_STREQ(got.handle, expected.handle) << text;

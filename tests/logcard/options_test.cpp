@@ -6,20 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "logcard_report.h"
 #include "test_support.h"
 
 using testing_support::TempDir;
 
 namespace {
 
-// Runs the option parser over `args` and returns what it wrote on the
-// (text-mode) error stream.
+// Runs the option parser over `args` and returns what the run writes about
+// them on the (text-mode) error stream.
 std::string parse_all(LogcardOptions& o, const std::vector<std::string>& args) {
   TempDir dir;
   std::string path = dir.file("err");
   {
     OutputStream err(::open(path.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
-    for (const auto& a : args) parse_option(o, a.c_str(), err);
+    for (const auto& a : args) report_option_note(err, parse_option(o, a.c_str()), a.c_str());
   }
   return testing_support::read_file(path);
 }
@@ -33,7 +34,7 @@ std::string invalid(const std::string& text) {
 TEST(ParseOption, FlagsActOnTheirLetterAlone) {
   LogcardOptions o;
   EXPECT_EQ(parse_all(o, {"/Dxyz", "/I", "/M", "/N"}), "");
-  EXPECT_TRUE(o.tab_removal && o.hyper_search && o.mash && o.subjectless);
+  EXPECT_TRUE(o.tab_removal && o.hyper_search && o.year_first_dates && o.subjectless);
   EXPECT_FALSE(o.handle_list || o.forum_list || o.card.width_flag);
 }
 

@@ -45,7 +45,7 @@ Result convert(const std::string& log_path, const Setup& setup, const StretchPla
     InputStream in(log_fd, StreamMode::text);
     OutputStream out(::open(card.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
     OutputStream err(::open(errors.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
-    Run run(in, out, err);
+    LogcardRun run(in, out, err);
     run.options.subjectless = setup.subjectless;
     if (!setup.forum_list.empty()) {
       run.options.forum_list = true;
@@ -148,7 +148,7 @@ TEST(Parallel, LongCardsAndLinesCostTheHelpersNoMoreThanTwoStretchesEach) {
     {
       OutputStream cards(::open(card.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
       OutputStream err(::open("/dev/null", O_WRONLY), StreamMode::text);
-      ::Run run(in, cards, err);
+      ::LogcardRun run(in, cards, err);
       outcome = convert_log_in_parallel(run, plan);
       EXPECT_EQ(run.msg.mail_count, reference.mails);
     }
@@ -216,7 +216,7 @@ TEST(Parallel, AFailedWriteEndsTheRunWithTheCardsBeforeIt) {
       InputStream in(log_fd, StreamMode::text);
       OutputStream out(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), StreamMode::text);
       OutputStream err(::open("/dev/null", O_WRONLY), StreamMode::text);
-      ::Run run(in, out, err);
+      ::LogcardRun run(in, out, err);
       sys::exempt_descriptor(err.fd());  // only the card file's writes count
       if (c.nth) sys::inject_fault(sys::Call::write, c.nth, c.error);
       outcome = convert_log_in_parallel(run, plan);

@@ -88,7 +88,7 @@ TEST(ParseIdDateLine, DatesIdsAndHandles) {
   const std::string long_id(100, 'I');
   const struct {
     std::string line;
-    bool mash;
+    bool year_first_dates;
     const LookupTable* handles;
     std::string date, id, handle;
   } cases[] = {
@@ -112,7 +112,7 @@ TEST(ParseIdDateLine, DatesIdsAndHandles) {
   for (const auto& c : cases) {
     MessageState msg;
     std::strcpy(msg.handle, "old");
-    parse_id_date_line(c.line.c_str(), msg, c.mash, c.handles);
+    parse_id_date_line(c.line.c_str(), msg, c.year_first_dates, c.handles);
     EXPECT_EQ(std::string(msg.date), c.date) << c.line;
     EXPECT_EQ(std::string(msg.sender_id), c.id) << c.line;
     EXPECT_EQ(std::string(msg.handle), c.handle) << c.line;
@@ -175,20 +175,20 @@ TEST(MailHeaders, SubjectLine) {
   }
 }
 
-TEST(MailHeaders, HasshinninLayout) {
+TEST(MailHeaders, LabelledLayout) {
   // 発信人 : PXB00042 たろう 受付 93/12/07 09:15
   const char line[] = "\x94\xad\x90M\x90l : PXB00042 \x82\xbd\x82\xeb\x82\xa4 \x8e\xf3\x95t 93/12/07 09:15\n";
   const LookupTable handles = table_of({{"PXB00042", "Jiro"}});
   MessageState msg;
-  parse_hasshinnin_line(line, msg, nullptr);
+  parse_labelled_mail_line(line, msg, nullptr);
   EXPECT_STREQ(msg.sender_id, "PXB00042");
   EXPECT_STREQ(msg.date, "1993/12/07");
   EXPECT_STREQ(msg.after_date, "09:15");
   EXPECT_STREQ(msg.handle, "");  // the handle on the line is never used
-  parse_hasshinnin_line(line, msg, &handles);
+  parse_labelled_mail_line(line, msg, &handles);
   EXPECT_STREQ(msg.handle, "Jiro");
 
-  parse_hasshinnin_line("X :\n", msg, &handles);
+  parse_labelled_mail_line("X :\n", msg, &handles);
   EXPECT_STREQ(msg.sender_id, "");
   EXPECT_STREQ(msg.date, "19");
   EXPECT_STREQ(msg.after_date, "");

@@ -37,7 +37,7 @@ TEST(ClassifyHeader, KindsNumbersAndForumCodes) {
       {"Note\n", HeaderKind::none, -7, "old"},
       {"note 0001 (X)\n", HeaderKind::none, -7, "old"},
       {"Sender : PXA01234 (Taro)\n", HeaderKind::sender_mail, -7, "old"},
-      {"\x94\xad\x90M\x90l : PXA01234\n", HeaderKind::hasshinnin_mail, -7, "old"},
+      {"\x94\xad\x90M\x90l : PXA01234\n", HeaderKind::labelled_mail, -7, "old"},
       {"Sende", HeaderKind::none, -7, "old"},
       {"", HeaderKind::none, -7, "old"},
   };

@@ -31,6 +31,13 @@ using Names = std::vector<std::string>;
 
 namespace {
 
+// The run as main hands it the arguments.
+int run_with_names(const Names& names, OutputStream& err) {
+  std::vector<const char*> args;
+  for (const std::string& name : names) args.push_back(name.c_str());
+  return notepick::run_notepick(args, err);
+}
+
 // Runs notepick in this process with TMP set to the workspace's temporary
 // directory; returns the exit status and the error stream's bytes. `arm`
 // runs right before the run, once the error stream stands.
@@ -38,7 +45,7 @@ fault_walk::Outcome run_here(const Workspace& ws, const Names& args, const std::
   const char* outer = std::getenv("TMP");
   std::string old_tmp = outer ? outer : "";
   ::setenv("TMP", ws.tmp.path().c_str(), 1);
-  auto outcome = fault_walk::run_captured([&](OutputStream& err) { return notepick::run_notepick(args, err); }, arm);
+  auto outcome = fault_walk::run_captured([&](OutputStream& err) { return run_with_names(args, err); }, arm);
   if (outer) {
     ::setenv("TMP", old_tmp.c_str(), 1);
   } else {
@@ -96,7 +103,7 @@ TEST(Faults, EveryFailingCallLeavesTheOutputWholeOldOrNew) {
   int failures_seen = 0;
   fault_walk::Walk walk;
   walk.prepare = [&] { setup.reset(); };
-  walk.run = [&](OutputStream& err) { return notepick::run_notepick(setup.args, err); };
+  walk.run = [&](OutputStream& err) { return run_with_names(setup.args, err); };
   walk.errors = [](sys::Call kind) {
     if (kind == sys::Call::allocation) return std::vector<int>{ENOMEM};
     if (kind == sys::Call::write) return std::vector<int>{EIO, ENOENT, ENOSPC};
@@ -190,7 +197,7 @@ TEST(Faults, AnEarlierOutputIsCheckedWithoutHarm) {
     }
     ws.put("OUT", kOldOutput);
   };
-  walk.run = [&](OutputStream& err) { return run_notepick({ws.path("A.LOG"), out}, err); };
+  walk.run = [&](OutputStream& err) { return run_with_names({ws.path("A.LOG"), out}, err); };
   walk.errors = [](sys::Call kind) {
     return kind == sys::Call::allocation ? std::vector<int>{ENOMEM} : std::vector<int>{EIO, ENOENT};
   };

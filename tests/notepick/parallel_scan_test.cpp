@@ -24,12 +24,14 @@ namespace {
 using Fields = std::tuple<uint64_t, uint32_t, int16_t, int16_t, uint16_t, std::string>;
 
 struct Scanned {
-  bool whole = false;
+  NotepickEnd end = NotepickEnd::done;
   std::vector<Fields> records;
+  std::string name;  // of the outcome
   std::vector<std::string> log_names;
   int note_count = 0;
   std::string errors;
   bool operator==(const Scanned&) const = default;
+  bool whole() const { return end == NotepickEnd::done; }
 };
 
 std::string g_output;  // the output the logs are checked against
@@ -46,17 +48,24 @@ Scanned scan(const std::vector<std::string>& names, unsigned helpers) {
   {
     OutputStream err(::open(errors.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
     NotepickRun run(err);
+    NotepickOutcome outcome;
     if (helpers == 0) {
-      result.whole = true;
-      for (size_t i = 0; i + 1 < names.size() && result.whole; ++i) {
+      for (size_t i = 0; i + 1 < names.size() && !outcome.ended(); ++i) {
         ScanResult r = scan_log_file(run, names[i].c_str());
-        result.whole = r == ScanResult::scanned || (r == ScanResult::cannot_open && !is_output(names[i], names.back()));
+        outcome = scan_outcome(r, names[i]);
+        if (r == ScanResult::cannot_open && !is_output(names[i], names.back())) {
+          report_notepick_outcome(err, outcome);
+          outcome = {};
+        }
       }
     } else {
-      std::optional<bool> whole = scan_logs_in_parallel(run, names, helpers, is_output);
-      EXPECT_TRUE(whole.has_value());
-      result.whole = whole.value_or(false);
+      std::optional<NotepickOutcome> scanned = scan_logs_in_parallel(run, names, helpers, is_output);
+      EXPECT_TRUE(scanned.has_value());
+      outcome = scanned.value_or(NotepickOutcome{NotepickEnd::no_notes, {}});
     }
+    report_notepick_outcome(err, outcome);  // as the run would
+    result.end = outcome.end;
+    result.name = outcome.name;
     for (const NoteRecord& r : run.records) {
       result.records.emplace_back(r.note_offset, r.log_index, r.base_note_number, r.marker_number, r.body_length,
                                   r.forum_code);
@@ -106,13 +115,13 @@ TEST_F(ParallelScan, PassesOverALogThatCannotBeOpenedUnlessItIsTheOutput) {
   names.insert(names.begin() + 3, dir.file("MISSING.LOG"));
   names.insert(names.begin() + 7, dir.file("DIR.LOG"));
   expect_same_on_helpers(with_output(names), "missing log and directory");
-  EXPECT_TRUE(scan(with_output(names), 3).whole);
+  EXPECT_TRUE(scan(with_output(names), 3).whole());
   // The output named among the logs, as one that cannot be opened: the scan
   // stops there.
   names.insert(names.begin() + 9, g_output);
   expect_same_on_helpers(with_output(names), "output among the logs");
   Scanned stopped = scan(with_output(names), 3);
-  EXPECT_FALSE(stopped.whole);
+  EXPECT_FALSE(stopped.whole());
   EXPECT_EQ(stopped.log_names.size(), 7u);
 }
 
@@ -124,7 +133,7 @@ TEST_F(ParallelScan, StopsAtALogThatFailsToBeRead) {
     Scanned parallel = scan(with_output(logs), 3);
     sys::clear_fault();
     Scanned whole = scan(with_output(logs), 0);
-    EXPECT_FALSE(parallel.whole) << nth;
+    EXPECT_FALSE(parallel.whole()) << nth;
     ASSERT_LT(parallel.log_names.size(), whole.log_names.size() + 1);
     EXPECT_TRUE(std::equal(parallel.log_names.begin(), parallel.log_names.end(), whole.log_names.begin()));
     EXPECT_TRUE(std::equal(parallel.records.begin(), parallel.records.end(), whole.records.begin()));

@@ -92,13 +92,13 @@ TEST(SplitMarkerAndLengthLines, ReadTheirNumberField) {
 }
 
 // Feeds lines to the machine; returns one result digit per line.
-std::string feed(const std::vector<std::string>& lines, int& state, ScanFields& fields, OutputStream& err) {
+std::string feed(const std::vector<std::string>& lines, NoteState& state, ScanFields& fields, OutputStream& err) {
   std::string results;
   uint64_t offset = 0;
   for (const std::string& text : lines) {
     std::string line = text;
     fields.line_offset = offset;
-    results += static_cast<char>('0' + advance_note_state(state, line.data(), fields, err));
+    results += advance_note_state(state, line.data(), fields, err) ? '1' : '0';
     offset += text.size();
   }
   return results;
@@ -129,7 +129,7 @@ TEST(AdvanceNoteState, RecognisesANoteByItsFirstFourLines) {
   };
   for (const auto& c : cases) {
     CapturedErrors err;
-    int state = 0;
+    NoteState state = NoteState::before_note;
     ScanFields fields;
     EXPECT_EQ(feed(c.lines, state, fields, err.stream), c.results) << c.lines.size() << " " << c.lines[0];
     EXPECT_EQ(err.text(), c.marks);
@@ -138,22 +138,22 @@ TEST(AdvanceNoteState, RecognisesANoteByItsFirstFourLines) {
 
 TEST(AdvanceNoteState, FillsThePendingNoteAndResetsAStrayState) {
   CapturedErrors err;
-  int state = 0;
+  NoteState state = NoteState::before_note;
   ScanFields fields;
   std::vector<std::string> lines = {"junk\r\n", "Note 0012 x (PCOM01)\r\n", "[ BASENOTE ] 0003\r\n",
                                     "Title: t\r\n", "Size 345 bytes\r\n"};
   EXPECT_EQ(feed(lines, state, fields, err.stream), "00001");
-  EXPECT_EQ(state, 0);
+  EXPECT_EQ(state, NoteState::before_note);
   EXPECT_EQ(fields.pending.note_offset, 6u);
   EXPECT_EQ(fields.pending.base_note_number, 12);
   EXPECT_EQ(fields.pending.marker_number, 3);
   EXPECT_EQ(fields.pending.body_length, 345);
   EXPECT_STREQ(fields.pending.forum_code, "PCOM01");
 
-  state = 7;
+  state = static_cast<NoteState>(7);
   std::string line = "Note 1 (A)\r\n";
-  EXPECT_EQ(advance_note_state(state, line.data(), fields, err.stream), 0);
-  EXPECT_EQ(state, 0);
+  EXPECT_FALSE(advance_note_state(state, line.data(), fields, err.stream));
+  EXPECT_EQ(state, NoteState::before_note);
 }
 
 TEST(ScanLogFile, RecordsEveryNoteWithItsExactOffset) {
@@ -184,21 +184,21 @@ TEST(ScanLogFile, PassesOverWhatCannotBeOpenedAndStopsOnAReadError) {
     CapturedErrors err;
     NotepickRun run(err.stream);
     EXPECT_EQ(scan_log_file(run, name.c_str()), ScanResult::cannot_open);
-    EXPECT_EQ(err.text(), "Error :Can't Open " + name + " \r\n");
+    EXPECT_EQ(err.text(), "");
   }
   CapturedErrors err;
   NotepickRun run(err.stream);
   sys::inject_fault(sys::Call::read, 1, EIO);
-  EXPECT_EQ(scan_log_file(run, log.c_str()), ScanResult::failed);
+  EXPECT_EQ(scan_log_file(run, log.c_str()), ScanResult::cannot_read);
   sys::clear_fault();
-  EXPECT_EQ(err.text(), log + " Error :Can't Read " + log + " \r\n");
+  EXPECT_EQ(err.text(), log + " ");
 
   CapturedErrors err2;
   NotepickRun run2(err2.stream);
   sys::inject_fault(sys::Call::allocation, 2, ENOMEM);  // the first record, after the log's buffer
-  EXPECT_EQ(scan_log_file(run2, log.c_str()), ScanResult::failed);
+  EXPECT_EQ(scan_log_file(run2, log.c_str()), ScanResult::no_memory);
   sys::clear_fault();
-  EXPECT_EQ(err2.text(), log + " >not enough memory\r\n");
+  EXPECT_EQ(err2.text(), log + " >");
 }
 
 }  // namespace

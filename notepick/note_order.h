@@ -1,11 +1,10 @@
-// Putting the note records in order, keeping one copy of each base note and
-// copying the kept notes out of their logs.
+// Putting the note records in order: by forum and base note, the copy to
+// keep of each first.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "output_stream.h"
 #include "run_state.h"
 
 namespace notepick {
@@ -22,18 +21,5 @@ int compare_notes(const NoteRecord& a, const NoteRecord& b, const std::vector<st
 NoteList note_pointers(const NotepickRun& run);
 
 void sort_notes(const NotepickRun& run, NoteList& notes);
-
-// Keeps the first record of every run of records with the same forum code and
-// base-note number, which in sorted order is the copy to write.
-void drop_duplicate_notes(NoteList& notes);
-
-enum class WriteResult {
-  written,
-  cannot_open,  // a log could not be opened again (reported)
-  failed,       // a log could not be read or the copy not be written
-};
-
-// Copies every note of `notes` from its log into `out`, in order.
-WriteResult write_notes(const NotepickRun& run, const NoteList& notes, OutputStream& out);
 
 }  // namespace notepick

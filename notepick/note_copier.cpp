@@ -1,15 +1,13 @@
-#include "sort.h"
+#include "note_copier.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
 #include <memory>
+#include <string_view>
 
 #include "files.h"
 #include "line.h"
-#include "messages.h"
 #include "sysio.h"
 
 namespace notepick {
@@ -19,16 +17,6 @@ namespace {
 // A note is its four header lines, its body and two more lines.
 constexpr int kHeaderLines = 4;
 constexpr int kTrailerLines = 2;
-
-template <typename T>
-int descending(T a, T b) {
-  return a > b ? -1 : a < b ? 1 : 0;
-}
-
-bool same_base_note(const NoteRecord* a, const NoteRecord* b) {
-  return a->base_note_number == b->base_note_number &&
-         std::strcmp(a->forum_code, b->forum_code) == 0;
-}
 
 // The logs kept open while notes are copied: notes in sorted order come from
 // log after log, and opening one for every note cost more than the copying.
@@ -126,11 +114,7 @@ class NoteCopier {
     }
     const std::string& name = run_.log_names[index];
     int fd = open_for_reading(name.c_str());
-    if (fd < 0) {
-      run_.err.format(kCannotOpen, name.c_str());
-      run_.err.flush();
-      return -1;
-    }
+    if (fd < 0) return -1;
     open_.push_back({index, fd});
     return fd;
   }
@@ -163,41 +147,13 @@ class NoteCopier {
 
 }  // namespace
 
-int compare_notes(const NoteRecord& a, const NoteRecord& b, const std::vector<std::string>& log_names) {
-  if (int c = std::strcmp(a.forum_code, b.forum_code)) return c;  // strcmp compares unsigned bytes
-  if (a.base_note_number != b.base_note_number) return a.base_note_number < b.base_note_number ? -1 : 1;
-  if (int c = descending(a.marker_number, b.marker_number)) return c;
-  if (a.log_index != b.log_index) {
-    if (int c = log_names[b.log_index].compare(log_names[a.log_index])) return c;
-  }
-  return descending(a.note_offset, b.note_offset);
-}
-
-NoteList note_pointers(const NotepickRun& run) {
-  sys::check_allocation();
-  NoteList notes;
-  notes.reserve(run.records.size());
-  for (const NoteRecord& record : run.records) notes.push_back(&record);
-  return notes;
-}
-
-void sort_notes(const NotepickRun& run, NoteList& notes) {
-  std::sort(notes.begin(), notes.end(), [&run](const NoteRecord* a, const NoteRecord* b) {
-    return compare_notes(*a, *b, run.log_names) < 0;
-  });
-}
-
-void drop_duplicate_notes(NoteList& notes) {
-  notes.erase(std::unique(notes.begin(), notes.end(), same_base_note), notes.end());
-}
-
-WriteResult write_notes(const NotepickRun& run, const NoteList& notes, OutputStream& out) {
+WriteOutcome write_notes(const NotepickRun& run, const NoteList& notes, OutputStream& out) {
   auto copier = std::make_unique<NoteCopier>(run, out);
   for (const NoteRecord* note : notes) {
     WriteResult result = copier->copy_note(*note);
-    if (result != WriteResult::written) return result;
+    if (result != WriteResult::written) return {result, note->log_index};
   }
-  return out.flush() ? WriteResult::written : WriteResult::failed;
+  return {out.flush() ? WriteResult::written : WriteResult::failed, 0};
 }
 
 }  // namespace notepick

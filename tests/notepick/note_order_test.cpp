@@ -1,4 +1,5 @@
-#include "sort.h"
+#include "note_duplicates.h"
+#include "note_order.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

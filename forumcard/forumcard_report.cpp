@@ -1,0 +1,44 @@
+#include "forumcard_report.h"
+
+#include "messages.h"
+#include "options.h"
+#include "report.h"
+
+using namespace forumcard_text;
+
+namespace {
+
+enum Status { kDone = 0, kInputOpen = 1, kOutput = 2, kRead = 3, kUsage = 255 /* -1 as the shell sees it */ };
+
+}  // namespace
+
+int report_forumcard_outcome(OutputStream& err, const ForumOutcome& outcome) {
+  switch (outcome.end) {
+    case ForumEnd::done:
+      return kDone;
+    case ForumEnd::too_few_arguments:
+      print_usage(err);
+      return kUsage;
+    case ForumEnd::input_open:
+      perror_form(err, kCantOpenInput, outcome.error);
+      return kInputOpen;
+    case ForumEnd::output_open:
+      perror_form(err, kCantOpenOutput, outcome.error);
+      return kOutput;
+    case ForumEnd::not_a_card_file:
+      err.format(kNotACardFile, kCantOpenOutput, outcome.name.c_str());
+      return kOutput;
+    case ForumEnd::read_failed:
+      perror_form(err, kErrorProcessing, outcome.error);
+      return kRead;
+    case ForumEnd::write_failed:
+      perror_form(err, kCantWriteOutput, outcome.error);
+      return kOutput;
+  }
+  return kRead;
+}
+
+void report_option_note(OutputStream& err, OptionNote note, const char* arg) {
+  if (note == OptionNote::usage) print_usage(err);
+  if (note == OptionNote::invalid) err.format(kInvalidOption, option_value(arg));
+}

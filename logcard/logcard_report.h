@@ -1,0 +1,37 @@
+// How a logcard run ended, and the one table that turns that into the
+// message on the standard error stream and the exit status.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "options.h"
+#include "output_stream.h"
+
+enum class LogcardEnd {
+  done,               // the cards are written (the summary is the run's own)
+  too_few_arguments,  // fewer than the log and the card file: the usage text
+  input_open,         // the log, or a lookup list, cannot be opened or read
+  output_open,        // the card file cannot be opened, checked or emptied
+  not_a_card_file,    // an existing card file that holds no cards: left untouched
+  processing,         // a read of the log failed, or memory ran out
+  option_open,        // a lookup list cannot be opened
+  no_shift_jis_form,  // a UTF-8 lookup list with a character Shift JIS lacks
+  write_failed,       // a write or the close of the card file failed
+};
+
+struct LogcardOutcome {
+  LogcardEnd end = LogcardEnd::done;
+  int error = 0;         // the errno, for the perror-form messages
+  std::string name;      // the file, for the messages that name one
+  size_t line = 0;       // the list's line, for no_shift_jis_form
+};
+
+// Writes the outcome's message (none for `done`) and returns the exit
+// status: 0 done, 1 to 4 the error routine's codes (2 also for a failed
+// write), 255 for too few arguments.
+int report_logcard_outcome(OutputStream& err, const LogcardOutcome& outcome);
+
+// What the run says about an option argument as it is met: the usage text,
+// or that the option is invalid and ignored; the run goes on either way.
+void report_option_note(OutputStream& err, OptionNote note, const char* argument);

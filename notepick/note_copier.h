@@ -1,0 +1,26 @@
+// Copying the kept notes out of their logs into the output, byte for byte.
+#pragma once
+
+#include <cstdint>
+
+#include "note_order.h"
+#include "output_stream.h"
+#include "run_state.h"
+
+namespace notepick {
+
+enum class WriteResult {
+  written,
+  cannot_open,  // a log could not be opened again
+  failed,       // a log could not be read or the copy not be written
+};
+
+struct WriteOutcome {
+  WriteResult result = WriteResult::written;
+  uint32_t log_index = 0;  // for cannot_open: the log, in NotepickRun::log_names
+};
+
+// Copies every note of `notes` from its log into `out`, in order.
+WriteOutcome write_notes(const NotepickRun& run, const NoteList& notes, OutputStream& out);
+
+}  // namespace notepick
