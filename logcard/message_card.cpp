@@ -190,7 +190,26 @@ void extract_title(const char* line, char (&title)[kTitleSize]) {
 }
 
 void format_date(MessageState& msg) {
-  char* p = format_decimal(msg.date, msg.year + 1900, 4, ' ');
+  // The dates of real logs: a four-digit year, months and days of two
+  // digits at most, written digit by digit without the general conversion.
+  int year = msg.year + 1900;
+  if (year >= 1000 && year <= 9999 && msg.month >= 0 && msg.month <= 99 && msg.day >= 0 && msg.day <= 99) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    auto two_digits = [](char* p, unsigned v) { std::memcpy(p, kPairs + 2 * v, 2); };
+    char* d = msg.date;
+    two_digits(d, static_cast<unsigned>(year) / 100);
+    two_digits(d + 2, static_cast<unsigned>(year) % 100);
+    d[4] = '/';
+    two_digits(d + 5, static_cast<unsigned>(msg.month));
+    d[7] = '/';
+    two_digits(d + 8, static_cast<unsigned>(msg.day));
+    d[10] = '\0';
+    return;
+  }
+  char* p = format_decimal(msg.date, year, 4, ' ');
   *p++ = '/';
   p = format_decimal(p, msg.month, 2, '0');
   *p++ = '/';
@@ -201,14 +220,20 @@ void format_date(MessageState& msg) {
 namespace {
 
 // Copies what a value keeps of a word: at most size - 1 bytes, cut at its
-// first LF, less the CR bytes that end it (see value_end.h). Done in the
-// copy, which looks at each byte anyway: a value without an LF costs no
-// search of its own.
-void copy_value(char* dest, size_t size, Word word) {
+// first LF, less the CR bytes that end it (see value_end.h). The line read
+// hands out a line with an LF only as its last byte, which the parser drops:
+// `has_lf` tells when the text holds one all the same, and only then is each
+// byte looked at.
+void copy_value(char* dest, size_t size, Word word, bool has_lf) {
   size_t n = static_cast<size_t>(word.end - word.begin);
   if (n > size - 1) n = size - 1;
   size_t kept = 0;
-  for (; kept < n && word.begin[kept] != '\n'; ++kept) dest[kept] = word.begin[kept];
+  if (has_lf) {
+    for (; kept < n && word.begin[kept] != '\n'; ++kept) dest[kept] = word.begin[kept];
+  } else if (n != 0) {
+    std::memcpy(dest, word.begin, n);
+    kept = n;
+  }
   while (kept > 0 && dest[kept - 1] == '\r') --kept;
   dest[kept] = '\0';
 }
@@ -216,44 +241,52 @@ void copy_value(char* dest, size_t size, Word word) {
 // The ID/date line's delimiters (kIdDateDelimiters) as bits: bit i of
 // bits[i / 64] is set when byte i of the text is one, or lies at or beyond
 // `length`. The 16-byte compares read only the text: the last block is the
-// one that ends with it.
+// one that ends with it. They note on the way whether the text holds an LF.
 struct DelimiterBits {
   static constexpr size_t kBits = 256;
   uint64_t bits[kBits / 64] = {~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}};
+  bool has_lf = false;
 
   DelimiterBits(const char* text, size_t length) : length_(length) {
     size_t i = 0;
-    for (; i + 16 <= length; i += 16) place(i, 16, block_delimiters(text + i));
+    unsigned lfs = 0;
+    for (; i + 16 <= length; i += 16) place(i, 16, block_delimiters(text + i, lfs));
     size_t rest = length - i;
-    if (rest == 0) return;
-    unsigned m = 0;
-    if (length >= 16) {
-      m = block_delimiters(text + length - 16) >> (16 - rest);
-    } else {
-      for (size_t k = 0; k < rest; ++k) m |= static_cast<unsigned>(kIdDateDelimiters.skips(text[i + k])) << k;
+    if (rest != 0) {
+      unsigned m = 0;
+      if (length >= 16) {
+        m = block_delimiters(text + length - 16, lfs) >> (16 - rest);
+      } else {
+        for (size_t k = 0; k < rest; ++k) {
+          m |= static_cast<unsigned>(kIdDateDelimiters.skips(text[i + k])) << k;
+          lfs |= text[i + k] == '\n';
+        }
+      }
+      place(i, rest, m);
     }
-    place(i, rest, m);
+    has_lf = lfs != 0;
   }
 
-  // The first `wanted` words (runs of bytes without a bit) from the bits of
-  // each word's first byte and of the byte after its last one. Returns how
-  // many there are; each ends at `length` at the latest.
-  int words(const char* text, Word* found, int wanted) const {
-    int begun = 0, ended = 0;
+  // The first `wanted` words (runs of bytes without a bit), as the places
+  // where the bits change: edge[2 * w] begins word w and edge[2 * w + 1]
+  // ends it, at `length` at the latest. Returns how many words there are.
+  // `edge` has room for 2 * wanted + kEdgeSlack places: every change of a 64-bit word is
+  // stored before the count is looked at.
+  static constexpr int kEdgeSlack = 64;
+  int words(const char* text, const char** edge, int wanted) const {
+    int edges = 0;
+    const int most = 2 * wanted;
     uint64_t before = 1;  // the byte before the text counts as a delimiter
-    for (size_t k = 0; k < kBits / 64 && ended < wanted; ++k) {
+    for (size_t k = 0; k < kBits / 64; ++k) {
       uint64_t d = bits[k];
-      uint64_t after_delimiter = (d << 1) | before;
+      uint64_t changes = d ^ ((d << 1) | before);
       before = d >> 63;
-      for (uint64_t firsts = ~d & after_delimiter; firsts != 0 && begun < wanted; firsts &= firsts - 1) {
-        found[begun++].begin = text + k * 64 + __builtin_ctzll(firsts);
-      }
-      for (uint64_t ends = d & ~after_delimiter; ends != 0 && ended < begun; ends &= ends - 1) {
-        found[ended++].end = text + k * 64 + __builtin_ctzll(ends);
-      }
-      if (ended == begun && ((k + 1) * 64 >= length_)) break;  // nothing begins beyond the text
+      const char* base = text + k * 64;
+      for (; changes != 0; changes &= changes - 1) edge[edges++] = base + __builtin_ctzll(changes);
+      // Beyond the text every bit is set: no word begins there.
+      if (edges >= most || ((edges & 1) == 0 && (k + 1) * 64 >= length_)) break;
     }
-    return ended;
+    return (edges < most ? edges : most) / 2;
   }
 
  private:
@@ -266,15 +299,19 @@ struct DelimiterBits {
 
   size_t length_;
 
-  static unsigned block_delimiters(const char* p) {
+  static unsigned block_delimiters(const char* p, unsigned& lfs) {
 #if defined(__SSE2__)
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i d = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(b, _mm_set1_epi8('/'))),
                              _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('(')), _mm_cmpeq_epi8(b, _mm_set1_epi8(')'))));
+    lfs |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8('\n'))));
     return static_cast<unsigned>(_mm_movemask_epi8(d));
 #else
     unsigned m = 0;
-    for (int k = 0; k < 16; ++k) m |= static_cast<unsigned>(kIdDateDelimiters.skips(p[k])) << k;
+    for (int k = 0; k < 16; ++k) {
+      m |= static_cast<unsigned>(kIdDateDelimiters.skips(p[k])) << k;
+      lfs |= p[k] == '\n';
+    }
     return m;
 #endif
   }
@@ -291,18 +328,28 @@ void parse_id_date_line(const char* line, MessageState& msg, bool mash, const Lo
   constexpr int kWords = 11;  // the handle is the eleventh word
   size_t n = strnlen(line, kLineMax + 1);
   size_t length = n > 0 ? n - 1 : 0;
-  Word words[kWords];  // the first `count` of them found
-  int count = DelimiterBits(line, length).words(line, words, kWords);
-  auto number = [&words, count](int i) { return i < count ? to_int16(words[i].begin, words[i].end) : 0; };
+  DelimiterBits delimiters(line, length);
+  const char* edge[2 * kWords + DelimiterBits::kEdgeSlack];  // the first `count` words' (see DelimiterBits::words)
+  int count = delimiters.words(line, edge, kWords);
+  auto word = [&edge, count](int i) { return i < count ? Word{edge[2 * i], edge[2 * i + 1]} : Word{}; };
+  auto number = [&edge, count](int i) -> int16_t {
+    if (i >= count) return 0;
+    const char* b = edge[2 * i];
+    const char* e = edge[2 * i + 1];
+    // The two digits of a date's part, as the conversion takes them.
+    auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
+    if (e - b == 2 && digit(b[0]) && digit(b[1])) return static_cast<int16_t>((b[0] - '0') * 10 + (b[1] - '0'));
+    return to_int16(b, e);
+  };
   if (mash) {
     msg.year = number(4), msg.month = number(5), msg.day = number(6);
   } else {
     msg.month = number(5), msg.day = number(6), msg.year = number(7);
   }
   format_date(msg);
-  copy_value(msg.sender_id, kFieldSize, count > 9 ? words[9] : Word{});
+  copy_value(msg.sender_id, kFieldSize, word(9), delimiters.has_lf);
   if (count > 10) {
-    copy_value(msg.handle, kFieldSize, words[10]);
+    copy_value(msg.handle, kFieldSize, word(10), delimiters.has_lf);
   } else if (handles) {
     copy_field(msg.handle, kFieldSize, or_empty(lookup_handle(*handles, msg.sender_id)));
     end_value_at_line_end(msg.handle);
