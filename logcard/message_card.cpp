@@ -267,26 +267,30 @@ struct DelimiterBits {
     has_lf = lfs != 0;
   }
 
-  // The first `wanted` words (runs of bytes without a bit), as the places
-  // where the bits change: edge[2 * w] begins word w and edge[2 * w + 1]
-  // ends it, at `length` at the latest. Returns how many words there are.
-  // `edge` has room for 2 * wanted + kEdgeSlack places: every change of a 64-bit word is
-  // stored before the count is looked at.
+  // Words `skip` to `wanted` - 1 (runs of bytes without a bit), as the
+  // places where the bits change: edge[2 * w] begins word skip + w and
+  // edge[2 * w + 1] ends it, at `length` at the latest. The words before
+  // `skip` are only counted. Returns how many words there are, at most
+  // `wanted`. `edge` has room for 2 * (wanted - skip) + kEdgeSlack places:
+  // every change of a 64-bit word is stored before the count is looked at.
   static constexpr int kEdgeSlack = 64;
-  int words(const char* text, const char** edge, int wanted) const {
+  int words(const char* text, const char** edge, int skip, int wanted) const {
     int edges = 0;
-    const int most = 2 * wanted;
+    int skipped = 2 * skip;  // edges still to drop
+    const int most = 2 * (wanted - skip);
     uint64_t before = 1;  // the byte before the text counts as a delimiter
     for (size_t k = 0; k < kBits / 64; ++k) {
       uint64_t d = bits[k];
       uint64_t changes = d ^ ((d << 1) | before);
       before = d >> 63;
+      for (; skipped > 0 && changes != 0; --skipped) changes &= changes - 1;
       const char* base = text + k * 64;
       for (; changes != 0; changes &= changes - 1) edge[edges++] = base + __builtin_ctzll(changes);
       // Beyond the text every bit is set: no word begins there.
-      if (edges >= most || ((edges & 1) == 0 && (k + 1) * 64 >= length_)) break;
+      if (edges >= most || (((edges + skipped) & 1) == 0 && (k + 1) * 64 >= length_)) break;
     }
-    return (edges < most ? edges : most) / 2;
+    int found = edges < most ? edges / 2 : most / 2;
+    return skipped > 0 ? (2 * skip - skipped) / 2 : skip + found;
   }
 
  private:
@@ -328,14 +332,15 @@ void parse_id_date_line(const char* line, MessageState& msg, bool mash, const Lo
   constexpr int kWords = 11;  // the handle is the eleventh word
   size_t n = strnlen(line, kLineMax + 1);
   size_t length = n > 0 ? n - 1 : 0;
+  constexpr int kFirst = 4;  // the words before the date's count only
   DelimiterBits delimiters(line, length);
-  const char* edge[2 * kWords + DelimiterBits::kEdgeSlack];  // the first `count` words' (see DelimiterBits::words)
-  int count = delimiters.words(line, edge, kWords);
-  auto word = [&edge, count](int i) { return i < count ? Word{edge[2 * i], edge[2 * i + 1]} : Word{}; };
+  const char* edge[2 * (kWords - kFirst) + DelimiterBits::kEdgeSlack];  // see DelimiterBits::words
+  int count = delimiters.words(line, edge, kFirst, kWords);
+  auto word = [&edge, count](int i) { return i < count ? Word{edge[2 * (i - kFirst)], edge[2 * (i - kFirst) + 1]} : Word{}; };
   auto number = [&edge, count](int i) -> int16_t {
     if (i >= count) return 0;
-    const char* b = edge[2 * i];
-    const char* e = edge[2 * i + 1];
+    const char* b = edge[2 * (i - kFirst)];
+    const char* e = edge[2 * (i - kFirst) + 1];
     // The two digits of a date's part, as the conversion takes them.
     auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
     if (e - b == 2 && digit(b[0]) && digit(b[1])) return static_cast<int16_t>((b[0] - '0') * 10 + (b[1] - '0'));
