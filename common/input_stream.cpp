@@ -115,7 +115,7 @@ size_t InputStream::next_piece(const char* start, size_t avail, size_t& raw_leng
   return kLineMax;
 }
 
-bool InputStream::read_line(LineBuffer& line) {
+bool InputStream::read_line_slowly(LineBuffer& line) {
   for (;;) {
     const char* start = buffer_.get() + begin_;
     size_t raw = 0;
