@@ -125,18 +125,48 @@ void write_note_card(Run& run, bool base_note) {
   {
     CardText text(out);
     open_card(text, o.card);
-    text.add(kKeyStart).add_decimal(msg.base_note, 4, '0').add(kBasKey);
-    text.add(kKeyStart).add_decimal(msg.reply, 4, '0').add(kResKey);
-    add_keyword_line(text, msg.forum_code, kJumpKey);
+    // The numbers as "%04d", each written once and copied where it goes.
+    char base_digits[16], reply_digits[16];
+    size_t base_length = static_cast<size_t>(format_decimal(base_digits, msg.base_note, 4, '0') - base_digits);
+    size_t reply_length = static_cast<size_t>(format_decimal(reply_digits, msg.reply, 4, '0') - reply_digits);
+    auto put_digits = [](char* p, const char (&digits)[16], size_t length) {
+      std::memcpy(p, digits, sizeof digits);  // a fixed size: the bytes past the number do not count
+      return p + length;
+    };
+    // The keyword lines in place, in room for every field twice over (an
+    // LF in one would become CR LF) and the constants around them.
+    constexpr size_t kLineRoom = 32;
+    char* p = text.reserve(2 * (sizeof base_digits + kLineRoom) + 2 * sizeof msg.forum_code + kLineRoom);
+    p = put_constant(p, kKeyStart), p = put_digits(p, base_digits, base_length), p = put_constant(p, kBasKey);
+    p = put_constant(p, kKeyStart), p = put_digits(p, reply_digits, reply_length), p = put_constant(p, kResKey);
+    p = put_constant(p, kKeyStart), p = put_value(p, msg.forum_code), p = put_constant(p, kJumpKey);
+    text.commit(p);
     if (o.forum_list) add_forum_name_line(text, lookup_forum(run.tables->forums, msg.forum_code));
-    add_keyword_line(text, msg.title, kTitleKey);
-    add_keyword_line(text, msg.subject, kSubjectKey);
-    add_keyword_line(text, msg.sender_id, kIdKey);
-    add_keyword_line(text, msg.handle, kHandleKey);
-    add_keyword_line(text, msg.date, "\n");
+    p = text.reserve(2 * (sizeof msg.title + sizeof msg.subject + sizeof msg.sender_id + sizeof msg.handle +
+                          sizeof msg.date) + 5 * kLineRoom);
+    p = put_constant(p, kKeyStart), p = put_value(p, msg.title), p = put_constant(p, kTitleKey);
+    p = put_constant(p, kKeyStart), p = put_value(p, msg.subject), p = put_constant(p, kSubjectKey);
+    p = put_constant(p, kKeyStart), p = put_value(p, msg.sender_id), p = put_constant(p, kIdKey);
+    p = put_constant(p, kKeyStart), p = put_value(p, msg.handle), p = put_constant(p, kHandleKey);
+    p = put_constant(p, kKeyStart), p = put_value(p, msg.date), p = put_constant(p, "\n");
+    text.commit(p);
     print_extra_keywords(text, o.card, o.card.keyword_count);
-    text.add("#T").add_value(msg.forum_code).add(" [").add_decimal(msg.base_note, 4, '0').add("]:");
-    text.add_value_left_justified(msg.subject, 40).add("[").add_decimal(msg.reply, 4, '0').add("]\n");
+    // "#T<code> [<base>]:<subject, 40 bytes at least>[<reply>]"
+    constexpr size_t kSubjectWidth = 40;
+    constexpr size_t kPadRoom = 48;  // the spaces a block at a time
+    static_assert(kSubjectWidth <= kPadRoom);
+    p = text.reserve(2 * (sizeof msg.forum_code + sizeof base_digits + sizeof msg.subject + sizeof reply_digits) +
+                     kPadRoom + kLineRoom);
+    p = put_constant(p, "#T"), p = put_value(p, msg.forum_code), p = put_constant(p, " [");
+    p = put_digits(p, base_digits, base_length), p = put_constant(p, "]:");
+    size_t subject_length;
+    p = put_value(p, msg.subject, subject_length);
+    if (subject_length < kSubjectWidth) {
+      std::memset(p, ' ', kPadRoom);
+      p += kSubjectWidth - subject_length;
+    }
+    p = put_constant(p, "["), p = put_digits(p, reply_digits, reply_length), p = put_constant(p, "]\n");
+    text.commit(p);
 
     add_header_line(text, msg.header[0], open);
     if (base_note && o.hyper_search) {
