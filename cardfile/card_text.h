@@ -83,6 +83,15 @@ class CardText {
   // sign in front of the zeros.
   CardText& add_decimal(int value, int width, char pad);
 
+  // Room for `n` bytes (at most kCapacity) at the returned place, for the
+  // writers below: a card's head, whose lines are known, is written there
+  // without a check per piece. Hand the end of what was written to commit().
+  char* reserve(size_t n) {
+    if (used_ + n > kCapacity) flush();
+    return buffer_ + used_;
+  }
+  void commit(const char* end) { used_ = static_cast<size_t>(end - buffer_); }
+
   // Hands what was built to the stream; call before writing to it directly.
   void flush();
 
@@ -138,6 +147,64 @@ class CardText {
   char buffer_[kCapacity + kSlack];
   size_t used_ = 0;
 };
+
+// Writers at a place that CardText::reserve gave, each returning the end of
+// what it wrote, in the card file's form as the adds above build it.
+//
+// A constant text whose only LF, if any, is its last byte: a few moves.
+template <size_t N>
+inline char* put_constant(char* p, const char (&text)[N]) {
+  constexpr size_t n = N - 1;
+  if (n > 0 && text[n - 1] == '\n') {
+    std::memcpy(p, text, n - 1);
+    std::memcpy(p + n - 1, "\r\n", 2);
+    return p + n + 1;
+  }
+  std::memcpy(p, text, n);
+  return p + n;
+}
+// A field kept in an array of N bytes with its NUL inside, as add_value
+// takes it: needs room for 2 * N bytes (an LF in it becomes CR LF). Sets
+// `length` to the field's own length.
+template <size_t N>
+inline char* put_value(char* p, const char (&field)[N], size_t& length) {
+  static_assert(N % 16 == 0 && N <= 512, "whole 16-byte blocks of a short field");
+  size_t n = N;
+  bool lf_seen = false;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lf = _mm_set1_epi8('\n');
+  unsigned lfs_seen = 0;
+  for (size_t i = 0; i < N; i += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), block);
+    unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
+    if (unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero)))) {
+      n = i + static_cast<size_t>(__builtin_ctz(nul));
+      lfs_seen |= lfs & ((nul & (0u - nul)) - 1);  // those before the NUL
+      break;
+    }
+    lfs_seen |= lfs;
+  }
+  lf_seen = lfs_seen != 0;
+#else
+  n = strnlen(field, N);
+  lf_seen = std::memchr(field, '\n', n) != nullptr;
+  std::memcpy(p, field, n);
+#endif
+  length = n;
+  if (!lf_seen) return p + n;
+  for (size_t i = 0; i < n; ++i) {
+    if (field[i] == '\n') *p++ = '\r';
+    *p++ = field[i];
+  }
+  return p;
+}
+template <size_t N>
+inline char* put_value(char* p, const char (&field)[N]) {
+  size_t length;
+  return put_value(p, field, length);
+}
 
 // Writes `value` as add_decimal does into `dest` (room for 12 bytes beyond
 // `width` needed); returns the end of what was written. Inline for the

@@ -21,8 +21,9 @@ void print_extra_keywords(OutputStream& out, const CardOptions& options) {
   print_extra_keywords(text, options);
 }
 
+// As CardText would build it, the line ends already as the card file has
+// them: every card ends so, and a constant needs no buffer of its own.
 void close_card(OutputStream& out, CardEnd end) {
-  CardText text(out);
-  text.add("#E\n");
-  if (end == CardEnd::blank_line) text.add("\n");
+  static constexpr char kEnd[] = "#E\r\n\r\n";
+  out.write_untranslated(kEnd, end == CardEnd::blank_line ? 6 : 4);
 }

@@ -115,7 +115,7 @@ size_t InputStream::next_piece(const char* start, size_t avail, size_t& raw_leng
   return kLineMax;
 }
 
-bool InputStream::read_line(LineBuffer& line) {
+bool InputStream::read_line_slowly(LineBuffer& line) {
   for (;;) {
     const char* start = buffer_.get() + begin_;
     size_t raw = 0;
@@ -145,6 +145,17 @@ bool InputStream::read_line(LineBuffer& line) {
 
 namespace {
 
+// Whether a line that begins at one of the bits of `starts` in the 64-byte
+// block may begin as `stops` says. Out of the block loops, which most blocks
+// never leave for it: they keep their masks in registers.
+__attribute__((noinline)) bool some_start_may_begin(const char* block, uint64_t starts, const char* stop,
+                                                    const LineStarts& stops) {
+  for (; starts != 0; starts &= starts - 1) {
+    if (stops.may_begin(block + __builtin_ctzll(starts), stop)) return true;
+  }
+  return false;
+}
+
 // Where the fast path stands between 64-byte blocks.
 struct PlainBlocks {
   const char* start;         // the line that runs on into the next block
@@ -163,9 +174,7 @@ struct PlainBlocks {
     if (static_cast<size_t>(first_lf - start) > longest) return false;  // too long for one piece
     uint64_t starts = (lf << 1) | lf_before;
     if (few_firsts) starts &= firsts;
-    for (; starts != 0; starts &= starts - 1) {
-      if (stops.may_begin(block + __builtin_ctzll(starts), stop)) return false;
-    }
+    if (starts != 0 && some_start_may_begin(block, starts, stop, stops)) return false;
     if (lf) start = block + (63 - __builtin_clzll(lf)) + 1;
     lf_before = lf >> 63;
     cr_before = cr >> 63;
@@ -201,17 +210,35 @@ const char* skip_plain_blocks(const char* line, const char* stop, const LineStar
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same with 32-byte compares, on processors that have them (see
-// line_ends.h); chosen once, at the first call.
-__attribute__((target("avx2"))) const char* skip_plain_blocks_avx2(const char* line, const char* stop,
-                                                                   const LineStarts& stops, StreamMode mode) {
-  PlainBlocks run = plain_blocks_from(line, stops, mode, true);
+// line_ends.h); chosen once, at the first call. The first bytes are a
+// NibbleSet however many there are, so every line start that is looked at
+// has one; the mode is a constant of the loop.
+template <bool kText>
+__attribute__((target("avx2"))) const char* skip_wide_blocks(const char* line, const char* stop,
+                                                             const LineStarts& stops) {
+  constexpr size_t kLongest = kText ? kLineMax : kLineMax - 1;  // bytes a plain line may have before its LF
   WideBlockMasks masks(stops.first_byte_set());
+  const char* start = line;  // the line that runs on into the next block
+  uint64_t lf_before = 1;    // bit 0 of the next block starts a line
+  uint64_t cr_before = 0;    // the byte before the first line counts as no CR
   for (const char* block = line; stop - block >= 64; block += 64) {
     uint64_t lf, cr, firsts;
     masks.scan(block, lf, cr, firsts);
-    if (!run.take(block, stop, stops, lf, cr, firsts)) break;
+    if (kText && (lf & ~((cr << 1) | cr_before))) break;  // an LF without its CR
+    const char* first_lf = lf ? block + __builtin_ctzll(lf) : block + 64;
+    if (static_cast<size_t>(first_lf - start) > kLongest) break;  // too long for one piece
+    uint64_t starts = ((lf << 1) | lf_before) & firsts;
+    if (starts != 0 && some_start_may_begin(block, starts, stop, stops)) break;
+    if (lf) start = block + (63 - __builtin_clzll(lf)) + 1;
+    lf_before = lf >> 63;
+    cr_before = cr >> 63;
   }
-  return run.start;
+  return start;
+}
+
+const char* skip_plain_blocks_avx2(const char* line, const char* stop, const LineStarts& stops, StreamMode mode) {
+  if (stops.every_first_byte()) return skip_plain_blocks(line, stop, stops, mode);
+  return mode == StreamMode::text ? skip_wide_blocks<true>(line, stop, stops) : skip_wide_blocks<false>(line, stop, stops);
 }
 
 using SkipPlainBlocks = const char* (*)(const char*, const char*, const LineStarts&, StreamMode);

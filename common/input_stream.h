@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -42,7 +43,27 @@ class InputStream {
   // Returns false when no byte could be read: then at_end() or failed() tells
   // why. A read that fails part way through a line hands over the bytes read
   // so far; the next call reports the failure.
-  bool read_line(LineBuffer& line);
+  bool read_line(LineBuffer& line) {
+    // Inline for the common piece: a whole line of the buffer, which the
+    // card writers read a few of per message.
+    const char* start = buffer_.get() + begin_;
+    size_t avail = end_ - begin_;
+    if (const void* found = std::memchr(start, '\n', avail < kLineMax + 1 ? avail : kLineMax + 1)) {
+      size_t before = static_cast<size_t>(static_cast<const char*>(found) - start);
+      size_t take = mode_ == StreamMode::text && before > 0 && start[before - 1] == '\r' ? before : before + 1;
+      if (take <= kLineMax) {
+        piece_offset_ = tell();
+        piece_began_line_ = at_line_start();
+        std::memcpy(line.text, start, take);
+        line.text[take - 1] = '\n';  // its own LF, or the one for a CR LF
+        line.text[take] = '\0';
+        line.length = take;
+        begin_ += before + 1;
+        return true;
+      }
+    }
+    return read_line_slowly(line);
+  }
 
   // The fast path over plain lines. Takes, from the read position on, the
   // run of whole lines already buffered that each are one piece of read_line
@@ -86,6 +107,7 @@ class InputStream {
 
  private:
   bool fill();
+  bool read_line_slowly(LineBuffer& line);
   size_t next_piece(const char* start, size_t avail, size_t& raw_length) const;
 
   int fd_;

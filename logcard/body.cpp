@@ -3,22 +3,15 @@
 #include "card_writer.h"
 #include "recognizers.h"
 
-bool read_header_line(LogcardRun& run, LineBuffer& dest) {
-  if (run.in.read_line(dest)) return true;
-  if (!run.in.failed()) return true;
-  run.stop = Stop::read_failed;
-  return false;
-}
-
 namespace {
 
 // The fast path: the run of plain body lines ahead (none of which the
 // recognizers would look at twice) goes into the card as it stands in the
 // log; see InputStream::take_plain_lines for why that is what the line read
 // would write. Returns false when nothing was copied.
-bool copy_plain_lines(LogcardRun& run) {
+bool copy_plain_lines(LogcardRun& run, const LineStarts& stops) {
   if (run.line_by_line) return false;
-  std::string_view lines = run.in.take_plain_lines(body_line_stops());
+  std::string_view lines = run.in.take_plain_lines(stops);
   if (lines.empty()) return false;
   run.out.write_untranslated(lines.data(), lines.size());
   run.card_line_open = false;
@@ -30,8 +23,9 @@ bool copy_plain_lines(LogcardRun& run) {
 void copy_body(LogcardRun& run, bool drop_pager) {
   LineBuffer& line = run.msg.current;
   const LookupTable* forums = run.forums();
+  const LineStarts& stops = body_line_stops();
   for (;;) {
-    if (copy_plain_lines(run) && run.out.failed()) {
+    if (copy_plain_lines(run, stops) && run.out.failed()) {
       run.stop = Stop::write_failed;
       return;
     }

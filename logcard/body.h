@@ -6,7 +6,12 @@
 // Reads the next header line into `dest`. At the end of the log the buffer is
 // left empty, so the parsers see an empty text. Returns false only when the
 // read failed (the run then stops with Stop::read_failed).
-bool read_header_line(LogcardRun& run, LineBuffer& dest);
+inline bool read_header_line(LogcardRun& run, LineBuffer& dest) {
+  if (run.in.read_line(dest)) return true;
+  if (!run.in.failed()) return true;
+  run.stop = Stop::read_failed;
+  return false;
+}
 
 // Copies body lines into the card up to the first end line, which is not
 // written, or the end of the log. Pager lines are dropped when `drop_pager`.

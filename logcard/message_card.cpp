@@ -125,18 +125,48 @@ void write_note_card(LogcardRun& run, bool base_note) {
   {
     CardText text(out);
     open_card(text, o.card);
-    text.add(kKeyStart).add_decimal(msg.base_note, 4, '0').add(kBasKey);
-    text.add(kKeyStart).add_decimal(msg.reply, 4, '0').add(kResKey);
-    add_keyword_line(text, msg.forum_code, kJumpKey);
+    // The numbers as "%04d", each written once and copied where it goes.
+    char base_digits[16], reply_digits[16];
+    size_t base_length = static_cast<size_t>(format_decimal(base_digits, msg.base_note, 4, '0') - base_digits);
+    size_t reply_length = static_cast<size_t>(format_decimal(reply_digits, msg.reply, 4, '0') - reply_digits);
+    auto put_digits = [](char* p, const char (&digits)[16], size_t length) {
+      std::memcpy(p, digits, sizeof digits);  // a fixed size: the bytes past the number do not count
+      return p + length;
+    };
+    // The keyword lines in place, in room for every field twice over (an
+    // LF in one would become CR LF) and the constants around them.
+    constexpr size_t kLineRoom = 32;
+    char* p = text.reserve(2 * (sizeof base_digits + kLineRoom) + 2 * sizeof msg.forum_code + kLineRoom);
+    p = put_constant(p, kKeyStart), p = put_digits(p, base_digits, base_length), p = put_constant(p, kBasKey);
+    p = put_constant(p, kKeyStart), p = put_digits(p, reply_digits, reply_length), p = put_constant(p, kResKey);
+    p = put_constant(p, kKeyStart), p = put_value(p, msg.forum_code), p = put_constant(p, kJumpKey);
+    text.commit(p);
     if (o.forum_list) add_forum_name_line(text, lookup_forum(run.tables->forums, msg.forum_code));
-    add_keyword_line(text, msg.title, kTitleKey);
-    add_keyword_line(text, msg.subject, kSubjectKey);
-    add_keyword_line(text, msg.sender_id, kIdKey);
-    add_keyword_line(text, msg.handle, kHandleKey);
-    add_keyword_line(text, msg.date, "\n");
+    p = text.reserve(2 * (sizeof msg.title + sizeof msg.subject + sizeof msg.sender_id + sizeof msg.handle +
+                          sizeof msg.date) + 5 * kLineRoom);
+    p = put_constant(p, kKeyStart), p = put_value(p, msg.title), p = put_constant(p, kTitleKey);
+    p = put_constant(p, kKeyStart), p = put_value(p, msg.subject), p = put_constant(p, kSubjectKey);
+    p = put_constant(p, kKeyStart), p = put_value(p, msg.sender_id), p = put_constant(p, kIdKey);
+    p = put_constant(p, kKeyStart), p = put_value(p, msg.handle), p = put_constant(p, kHandleKey);
+    p = put_constant(p, kKeyStart), p = put_value(p, msg.date), p = put_constant(p, "\n");
+    text.commit(p);
     print_extra_keywords(text, o.card);
-    text.add("#T").add_value(msg.forum_code).add(" [").add_decimal(msg.base_note, 4, '0').add("]:");
-    text.add_value_left_justified(msg.subject, 40).add("[").add_decimal(msg.reply, 4, '0').add("]\n");
+    // "#T<code> [<base>]:<subject, 40 bytes at least>[<reply>]"
+    constexpr size_t kSubjectWidth = 40;
+    constexpr size_t kPadRoom = 48;  // the spaces a block at a time
+    static_assert(kSubjectWidth <= kPadRoom);
+    p = text.reserve(2 * (sizeof msg.forum_code + sizeof base_digits + sizeof msg.subject + sizeof reply_digits) +
+                     kPadRoom + kLineRoom);
+    p = put_constant(p, "#T"), p = put_value(p, msg.forum_code), p = put_constant(p, " [");
+    p = put_digits(p, base_digits, base_length), p = put_constant(p, "]:");
+    size_t subject_length;
+    p = put_value(p, msg.subject, subject_length);
+    if (subject_length < kSubjectWidth) {
+      std::memset(p, ' ', kPadRoom);
+      p += kSubjectWidth - subject_length;
+    }
+    p = put_constant(p, "["), p = put_digits(p, reply_digits, reply_length), p = put_constant(p, "]\n");
+    text.commit(p);
 
     add_header_line(text, msg.header[0], open);
     if (base_note && o.hyper_search) {
@@ -190,7 +220,26 @@ void extract_title(const char* line, char (&title)[kTitleSize]) {
 }
 
 void format_date(MessageState& msg) {
-  char* p = format_decimal(msg.date, msg.year + 1900, 4, ' ');
+  // The dates of real logs: a four-digit year, months and days of two
+  // digits at most, written digit by digit without the general conversion.
+  int year = msg.year + 1900;
+  if (year >= 1000 && year <= 9999 && msg.month >= 0 && msg.month <= 99 && msg.day >= 0 && msg.day <= 99) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    auto two_digits = [](char* p, unsigned v) { std::memcpy(p, kPairs + 2 * v, 2); };
+    char* d = msg.date;
+    two_digits(d, static_cast<unsigned>(year) / 100);
+    two_digits(d + 2, static_cast<unsigned>(year) % 100);
+    d[4] = '/';
+    two_digits(d + 5, static_cast<unsigned>(msg.month));
+    d[7] = '/';
+    two_digits(d + 8, static_cast<unsigned>(msg.day));
+    d[10] = '\0';
+    return;
+  }
+  char* p = format_decimal(msg.date, year, 4, ' ');
   *p++ = '/';
   p = format_decimal(p, msg.month, 2, '0');
   *p++ = '/';
@@ -201,14 +250,20 @@ void format_date(MessageState& msg) {
 namespace {
 
 // Copies what a value keeps of a word: at most size - 1 bytes, cut at its
-// first LF, less the CR bytes that end it (see value_end.h). Done in the
-// copy, which looks at each byte anyway: a value without an LF costs no
-// search of its own.
-void copy_value(char* dest, size_t size, Word word) {
+// first LF, less the CR bytes that end it (see value_end.h). The line read
+// hands out a line with an LF only as its last byte, which the parser drops:
+// `has_lf` tells when the text holds one all the same, and only then is each
+// byte looked at.
+void copy_value(char* dest, size_t size, Word word, bool has_lf) {
   size_t n = static_cast<size_t>(word.end - word.begin);
   if (n > size - 1) n = size - 1;
   size_t kept = 0;
-  for (; kept < n && word.begin[kept] != '\n'; ++kept) dest[kept] = word.begin[kept];
+  if (has_lf) {
+    for (; kept < n && word.begin[kept] != '\n'; ++kept) dest[kept] = word.begin[kept];
+  } else if (n != 0) {
+    std::memcpy(dest, word.begin, n);
+    kept = n;
+  }
   while (kept > 0 && dest[kept - 1] == '\r') --kept;
   dest[kept] = '\0';
 }
@@ -216,44 +271,56 @@ void copy_value(char* dest, size_t size, Word word) {
 // The ID/date line's delimiters (kIdDateDelimiters) as bits: bit i of
 // bits[i / 64] is set when byte i of the text is one, or lies at or beyond
 // `length`. The 16-byte compares read only the text: the last block is the
-// one that ends with it.
+// one that ends with it. They note on the way whether the text holds an LF.
 struct DelimiterBits {
   static constexpr size_t kBits = 256;
   uint64_t bits[kBits / 64] = {~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}};
+  bool has_lf = false;
 
   DelimiterBits(const char* text, size_t length) : length_(length) {
     size_t i = 0;
-    for (; i + 16 <= length; i += 16) place(i, 16, block_delimiters(text + i));
+    unsigned lfs = 0;
+    for (; i + 16 <= length; i += 16) place(i, 16, block_delimiters(text + i, lfs));
     size_t rest = length - i;
-    if (rest == 0) return;
-    unsigned m = 0;
-    if (length >= 16) {
-      m = block_delimiters(text + length - 16) >> (16 - rest);
-    } else {
-      for (size_t k = 0; k < rest; ++k) m |= static_cast<unsigned>(kIdDateDelimiters.skips(text[i + k])) << k;
+    if (rest != 0) {
+      unsigned m = 0;
+      if (length >= 16) {
+        m = block_delimiters(text + length - 16, lfs) >> (16 - rest);
+      } else {
+        for (size_t k = 0; k < rest; ++k) {
+          m |= static_cast<unsigned>(kIdDateDelimiters.skips(text[i + k])) << k;
+          lfs |= text[i + k] == '\n';
+        }
+      }
+      place(i, rest, m);
     }
-    place(i, rest, m);
+    has_lf = lfs != 0;
   }
 
-  // The first `wanted` words (runs of bytes without a bit) from the bits of
-  // each word's first byte and of the byte after its last one. Returns how
-  // many there are; each ends at `length` at the latest.
-  int words(const char* text, Word* found, int wanted) const {
-    int begun = 0, ended = 0;
+  // Words `skip` to `wanted` - 1 (runs of bytes without a bit), as the
+  // places where the bits change: edge[2 * w] begins word skip + w and
+  // edge[2 * w + 1] ends it, at `length` at the latest. The words before
+  // `skip` are only counted. Returns how many words there are, at most
+  // `wanted`. `edge` has room for 2 * (wanted - skip) + kEdgeSlack places:
+  // every change of a 64-bit word is stored before the count is looked at.
+  static constexpr int kEdgeSlack = 64;
+  int words(const char* text, const char** edge, int skip, int wanted) const {
+    int edges = 0;
+    int skipped = 2 * skip;  // edges still to drop
+    const int most = 2 * (wanted - skip);
     uint64_t before = 1;  // the byte before the text counts as a delimiter
-    for (size_t k = 0; k < kBits / 64 && ended < wanted; ++k) {
+    for (size_t k = 0; k < kBits / 64; ++k) {
       uint64_t d = bits[k];
-      uint64_t after_delimiter = (d << 1) | before;
+      uint64_t changes = d ^ ((d << 1) | before);
       before = d >> 63;
-      for (uint64_t firsts = ~d & after_delimiter; firsts != 0 && begun < wanted; firsts &= firsts - 1) {
-        found[begun++].begin = text + k * 64 + __builtin_ctzll(firsts);
-      }
-      for (uint64_t ends = d & ~after_delimiter; ends != 0 && ended < begun; ends &= ends - 1) {
-        found[ended++].end = text + k * 64 + __builtin_ctzll(ends);
-      }
-      if (ended == begun && ((k + 1) * 64 >= length_)) break;  // nothing begins beyond the text
+      for (; skipped > 0 && changes != 0; --skipped) changes &= changes - 1;
+      const char* base = text + k * 64;
+      for (; changes != 0; changes &= changes - 1) edge[edges++] = base + __builtin_ctzll(changes);
+      // Beyond the text every bit is set: no word begins there.
+      if (edges >= most || (((edges + skipped) & 1) == 0 && (k + 1) * 64 >= length_)) break;
     }
-    return ended;
+    int found = edges < most ? edges / 2 : most / 2;
+    return skipped > 0 ? (2 * skip - skipped) / 2 : skip + found;
   }
 
  private:
@@ -266,15 +333,19 @@ struct DelimiterBits {
 
   size_t length_;
 
-  static unsigned block_delimiters(const char* p) {
+  static unsigned block_delimiters(const char* p, unsigned& lfs) {
 #if defined(__SSE2__)
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i d = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(b, _mm_set1_epi8('/'))),
                              _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('(')), _mm_cmpeq_epi8(b, _mm_set1_epi8(')'))));
+    lfs |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8('\n'))));
     return static_cast<unsigned>(_mm_movemask_epi8(d));
 #else
     unsigned m = 0;
-    for (int k = 0; k < 16; ++k) m |= static_cast<unsigned>(kIdDateDelimiters.skips(p[k])) << k;
+    for (int k = 0; k < 16; ++k) {
+      m |= static_cast<unsigned>(kIdDateDelimiters.skips(p[k])) << k;
+      lfs |= p[k] == '\n';
+    }
     return m;
 #endif
   }
@@ -291,18 +362,29 @@ void parse_id_date_line(const char* line, MessageState& msg, bool year_first_dat
   constexpr int kWords = 11;  // the handle is the eleventh word
   size_t n = strnlen(line, kLineMax + 1);
   size_t length = n > 0 ? n - 1 : 0;
-  Word words[kWords];  // the first `count` of them found
-  int count = DelimiterBits(line, length).words(line, words, kWords);
-  auto number = [&words, count](int i) { return i < count ? to_int16(words[i].begin, words[i].end) : 0; };
+  constexpr int kFirst = 4;  // the words before the date's count only
+  DelimiterBits delimiters(line, length);
+  const char* edge[2 * (kWords - kFirst) + DelimiterBits::kEdgeSlack];  // see DelimiterBits::words
+  int count = delimiters.words(line, edge, kFirst, kWords);
+  auto word = [&edge, count](int i) { return i < count ? Word{edge[2 * (i - kFirst)], edge[2 * (i - kFirst) + 1]} : Word{}; };
+  auto number = [&edge, count](int i) -> int16_t {
+    if (i >= count) return 0;
+    const char* b = edge[2 * (i - kFirst)];
+    const char* e = edge[2 * (i - kFirst) + 1];
+    // The two digits of a date's part, as the conversion takes them.
+    auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
+    if (e - b == 2 && digit(b[0]) && digit(b[1])) return static_cast<int16_t>((b[0] - '0') * 10 + (b[1] - '0'));
+    return to_int16(b, e);
+  };
   if (year_first_dates) {
     msg.year = number(4), msg.month = number(5), msg.day = number(6);
   } else {
     msg.month = number(5), msg.day = number(6), msg.year = number(7);
   }
   format_date(msg);
-  copy_value(msg.sender_id, kFieldSize, count > 9 ? words[9] : Word{});
+  copy_value(msg.sender_id, kFieldSize, word(9), delimiters.has_lf);
   if (count > 10) {
-    copy_value(msg.handle, kFieldSize, words[10]);
+    copy_value(msg.handle, kFieldSize, word(10), delimiters.has_lf);
   } else if (handles) {
     copy_field(msg.handle, kFieldSize, or_empty(lookup_handle(*handles, msg.sender_id)));
     end_value_at_line_end(msg.handle);

@@ -10,9 +10,14 @@
 
 namespace {
 
-// The first bytes are compared before the call: most lines differ there.
+// The first two bytes are compared before the call: most lines differ there
+// (the two screen-clear leads of a note header differ in the third).
 bool begins_with(const char* line, const char* prefix) {
-  return prefix[0] == '\0' || (line[0] == prefix[0] && std::strncmp(line, prefix, std::strlen(prefix)) == 0);
+  if (prefix[0] == '\0') return true;
+  if (line[0] != prefix[0]) return false;
+  if (prefix[1] == '\0') return true;
+  if (line[1] != prefix[1] || (prefix[2] != '\0' && line[2] != prefix[2])) return false;
+  return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
 }
 
 bool equals(const char* line, const char* whole) {
@@ -40,8 +45,9 @@ void take_forum_code(const char* word, size_t length, char (&forum_code)[kFieldS
 // forum code comes from the last one (the second word when there are only
 // two, nothing with fewer). Found directly rather than by splitting the
 // whole line, which every header would pay for. The line end is not removed
-// first: it belongs to the last word.
-void take_note_words(const char* line, int16_t& base_note, char (&forum_code)[kFieldSize]) {
+// first: it belongs to the last word. The first `known` bytes, those of the
+// lead that made the line a header, are known to begin the first word.
+void take_note_words(const char* line, size_t known, int16_t& base_note, char (&forum_code)[kFieldSize]) {
   const char* stop = line + strnlen(line, kLineMax + 1);
   auto skip_spaces = [stop](const char* p) {
     while (p < stop && *p == ' ') ++p;
@@ -51,7 +57,7 @@ void take_note_words(const char* line, int16_t& base_note, char (&forum_code)[kF
     while (p < stop && *p != ' ') ++p;
     return p;
   };
-  const char* second = skip_spaces(skip_word(skip_spaces(line)));
+  const char* second = skip_spaces(skip_word(known > 0 ? line + known : skip_spaces(line)));
   if (second == stop) {
     base_note = 0;
     forum_code[0] = '\0';
@@ -110,8 +116,16 @@ const LineStarts& header_line_stops() {
 }
 
 HeaderKind classify_header(const char* line, int16_t& base_note, char (&forum_code)[kFieldSize]) {
-  if (begins_with(line, kClearedNote) || begins_with(line, kHomedNote) || begins_with(line, kNotePrefix)) {
-    take_note_words(line, base_note, forum_code);
+  // Each lead's bytes up to its first space (none but in "Note ") begin the first word.
+  static_assert(std::string_view(kClearedNote).find(' ') == std::string_view::npos &&
+                std::string_view(kHomedNote).find(' ') == std::string_view::npos &&
+                std::string_view(kNotePrefix).find(' ') == sizeof kNotePrefix - 2);
+  size_t known = begins_with(line, kClearedNote) ? sizeof kClearedNote - 1
+                 : begins_with(line, kHomedNote) ? sizeof kHomedNote - 1
+                 : begins_with(line, kNotePrefix) ? sizeof kNotePrefix - 2
+                                                  : 0;
+  if (known != 0) {
+    take_note_words(line, known, base_note, forum_code);
     return HeaderKind::note;
   }
   if (begins_with(line, kSenderPrefix)) return HeaderKind::sender_mail;

@@ -69,6 +69,41 @@ TEST(CardText, PiecesAndFieldsAsTheStreamWritesThem) {
   EXPECT_EQ(testing_support::read_file(built), testing_support::read_file(plain_path));
 }
 
+// Constants and array fields written at reserved places (an LF in a field,
+// bytes after its NUL that do not count, room that makes the builder hand
+// its text on first) come out as the stream's text mode writes them.
+TEST(CardText, ReservedWritesAsTheStreamWritesThem) {
+  testing_support::TempDir dir;
+  std::string built = dir.file("built"), plain = dir.file("plain");
+  std::string whole;
+  unsigned seed = 9;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  {
+    OutputStream out(::open(built.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), StreamMode::text);
+    CardText text(out);
+    for (int round = 0; round < 300; ++round) {
+      char field[16 * 5];
+      for (char& c : field) c = "ab\n\r \x81"[next() % 6];
+      size_t length = next() % 3 == 0 ? sizeof field - 1 : next() % 20;
+      field[length] = '\0';
+      bool line_end = next() % 2 == 0;
+      char* p = text.reserve(2 * sizeof field + 16);
+      size_t got = 0;
+      p = put_constant(p, "#K");
+      p = put_value(p, field, got);
+      p = line_end ? put_constant(p, "\x81\x97ID\n") : put_constant(p, " [");
+      text.commit(p);
+      ASSERT_EQ(got, length);
+      whole += "#K" + std::string(field) + (line_end ? "\x81\x97ID\n" : " [");
+    }
+  }
+  {
+    OutputStream out(::open(plain.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), StreamMode::text);
+    out.write(whole);
+  }
+  EXPECT_EQ(testing_support::read_file(built), testing_support::read_file(plain));
+}
+
 // Random texts (LF, CR, line ends across 64-byte blocks, texts longer than
 // the builder's buffer) come out as one text-mode write of them all would
 // write them.

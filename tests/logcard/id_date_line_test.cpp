@@ -2,6 +2,7 @@
 // a copy of the line without its last byte, cut up by next_token.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -147,6 +148,25 @@ TEST(ParseNoteLine, AgreesWithTheTokenizerOnRandomLines) {
     int16_t got = 99, expected = 98;
     ASSERT_EQ(parse_note_line(text.c_str(), got), reference_note_line(text.c_str(), expected)) << text;
     ASSERT_EQ(got, expected) << text;
+  }
+}
+
+// The date text at the edges of its digit counts, against the printf form
+// it has always had.
+TEST(FormatDate, AgreesWithPrintfAtEveryWidth) {
+  const int16_t years[] = {-32768, -2900, -2899, -1901, -1900, -1899, -901, -900, -1, 0, 1, 99, 100, 8099, 8100, 32767};
+  const int16_t parts[] = {-32768, -100, -99, -10, -9, -1, 0, 1, 9, 10, 99, 100, 999, 32767};
+  for (int16_t year : years) {
+    for (int16_t month : parts) {
+      for (int16_t day : parts) {
+        MessageState msg;
+        msg.year = year, msg.month = month, msg.day = day;
+        format_date(msg);
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%4d/%02d/%02d", year + 1900, month, day);
+        ASSERT_STREQ(msg.date, expected) << year << " " << month << " " << day;
+      }
+    }
   }
 }
 

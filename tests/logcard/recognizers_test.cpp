@@ -5,7 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "decimal.h"
+#include "header_fields.h"
 #include "line.h"
+#include "next_token.h"
 
 namespace {
 
@@ -47,6 +50,55 @@ TEST(ClassifyHeader, KindsNumbersAndForumCodes) {
     EXPECT_EQ(classify_header(c.line.c_str(), base, code), c.kind) << c.line;
     EXPECT_EQ(base, c.base_note) << c.line;
     EXPECT_EQ(std::string(code), c.code) << c.line;
+  }
+}
+
+// A note header's number and forum code as next_token cuts a copy of the
+// line's first 256 bytes at spaces: the number from the second word, the
+// code from the last one.
+void reference_note_words(const char* line, int16_t& base_note, std::string& code) {
+  LineCopy copy(line, false);
+  TokenCursor cursor(copy.text);
+  next_token(cursor, " ");
+  const char* second = next_token(cursor, " ");
+  base_note = 0;
+  code.clear();
+  if (!second) return;
+  base_note = to_int16(second);
+  const char* last = second;
+  while (const char* word = next_token(cursor, " ")) last = word;
+  std::string word = std::string(last).substr(0, kFieldSize - 1);
+  std::string text = word.empty() ? "" : word.substr(1);
+  size_t end = 0;
+  while (end < text.size() && text[end] == ')') ++end;
+  while (end < text.size() && text[end] != ')' && text[end] != '\n') ++end;
+  text.resize(end);
+  while (!text.empty() && text.back() == '\r') text.pop_back();
+  code = text;
+}
+
+TEST(ClassifyHeader, NoteWordsAgreeWithTheTokenizerOnRandomLines) {
+  unsigned seed = 3;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  static const char kBytes[] = "  ()\n\r\0" "0123456789+-A";
+  const std::string leads[] = {"Note ", "\x1b[;H\x1b[2JNote", "\x1b[m\x1b[;H\x1b[2JNote "};
+  for (int round = 0; round < 20000; ++round) {
+    std::string line = leads[next() % 3];
+    size_t length = next() % 4 == 0 ? next() % 300 : next() % 70;
+    while (line.size() < length) {
+      if (next() % 30 == 0) {
+        line.append(20 + next() % 90, static_cast<char>('A' + next() % 26));
+      } else {
+        line += kBytes[next() % (sizeof kBytes - 1)];
+      }
+    }
+    int16_t got = -7, expected = -8;
+    char code[kFieldSize] = "old";
+    std::string expected_code;
+    ASSERT_EQ(classify_header(line.c_str(), got, code), HeaderKind::note) << line;
+    reference_note_words(line.c_str(), expected, expected_code);
+    ASSERT_EQ(got, expected) << line;
+    ASSERT_EQ(std::string(code), expected_code) << line;
   }
 }
 
