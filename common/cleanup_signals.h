@@ -7,6 +7,10 @@
 
 #include <signal.h>
 
+#ifdef _WIN32
+using sigset_t = unsigned long long;  // no signal masks there
+#endif
+
 // Ignores SIGXFSZ; makes SIGINT, SIGTERM and SIGHUP remove the armed files
 // and then end the program as the signal would have. A signal ignored by
 // whoever started the program stays ignored.

@@ -1,6 +1,8 @@
 #include "text_encoding.h"
 
+#ifndef _WIN32
 #include <iconv.h>
+#endif
 
 #include <cerrno>
 #include <new>
@@ -30,6 +32,7 @@ size_t sequence_length(unsigned char lead, unsigned char& low, unsigned char& hi
   return 0;
 }
 
+#ifndef _WIN32
 // One iconv conversion of a whole text; returns 0 or the errno that stopped
 // it, with `stopped_at` the input offset it stopped at.
 int convert(const char* to, const char* from, std::string_view in, std::string& out, size_t& stopped_at) {
@@ -47,6 +50,8 @@ int convert(const char* to, const char* from, std::string_view in, std::string& 
   out.resize(out.size() - dest_left);
   return error;
 }
+
+#endif
 
 }  // namespace
 
@@ -82,6 +87,7 @@ bool is_ascii(std::string_view bytes) {
   return true;
 }
 
+#ifndef _WIN32
 ShiftJisText shift_jis_from_utf8(std::string_view utf8) {
   ShiftJisText text;
   Utf8Check check = check_utf8(utf8);
@@ -113,3 +119,4 @@ bool utf8_from_shift_jis(std::string_view shift_jis, std::string& utf8) {
     return false;
   }
 }
+#endif
