@@ -73,7 +73,7 @@ bool InputStream::fill() {
     std::memcpy(dest, memory_.data(), static_cast<size_t>(n));
     memory_.remove_prefix(static_cast<size_t>(n));
   } else {
-    n = positioned_ ? sys::pread(fd_, dest, room, static_cast<off_t>(at)) : sys::read(fd_, dest, room);
+    n = positioned_ ? sys::pread(fd_, dest, room, static_cast<sys::Offset>(at)) : sys::read(fd_, dest, room);
   }
   if (n < 0) {
     error_ = errno;
@@ -290,7 +290,7 @@ size_t InputStream::read_block(char* dest, size_t count) {
 }
 
 bool InputStream::seek(uint64_t offset) {
-  if (!positioned_ && sys::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+  if (!positioned_ && sys::lseek(fd_, static_cast<sys::Offset>(offset), SEEK_SET) < 0) {
     error_ = errno;
     begin_ = end_ = 0;
     return false;

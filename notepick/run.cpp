@@ -1,7 +1,5 @@
 #include "run.h"
 
-#include <sys/stat.h>
-
 #include <new>
 #include <optional>
 
@@ -24,9 +22,8 @@ namespace {
 // True when `log` names the existing regular file that `output` names: its
 // notes would be missing from the output that replaces it.
 bool is_existing_output(const std::string& log, const std::string& output) {
-  struct stat a, b;
-  return sys::stat(log.c_str(), &a) == 0 && sys::stat(output.c_str(), &b) == 0 && S_ISREG(a.st_mode) &&
-         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  sys::Stat a, b;
+  return sys::stat(log.c_str(), &a) == 0 && sys::stat(output.c_str(), &b) == 0 && a.regular() && sys::same_file(a, b);
 }
 
 // Scans every log; false when the run must end (reported) rather than write
