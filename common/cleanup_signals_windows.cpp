@@ -16,8 +16,8 @@ std::atomic<const char*> removal_paths[3];
 // handler takes it before it looks at the slots: it then finds each file
 // either armed or not yet made (or already gone).
 std::recursive_mutex& removal_lock() {
-  static std::recursive_mutex lock;
-  return lock;
+  static auto* lock = new std::recursive_mutex;  // never destroyed: an event may come as the program ends
+  return *lock;
 }
 
 // The longest name Windows takes, in UTF-16 units.
