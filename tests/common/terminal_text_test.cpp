@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "output_stream.h"
+#include "test_support.h"
 
 namespace {
 
@@ -38,12 +40,31 @@ TEST(ConsoleText, PiecesOfUtf8BecomeUtf16) {
   }
 }
 
-// Only a console is given UTF-16 text: a file, a pipe or the null device
-// gets the bytes (and the tests' error streams are never a console).
+// Only a console is given UTF-16 text: a file or the null device gets the
+// bytes, and neither counts as a terminal (Windows' C library takes its null
+// device for one).
 TEST(ConsoleText, NoConsoleWithoutOne) {
   EXPECT_FALSE(is_utf16_console(-1));
   OutputStream memory(StreamMode::text);
   EXPECT_FALSE(is_utf16_console(memory.fd()));
+  testing_support::TempDir dir;
+#ifdef _WIN32
+  const char* null_device = "NUL";
+#else
+  const char* null_device = "/dev/null";
+#endif
+  for (const std::string& name : {dir.file("messages.txt"), std::string(null_device)}) {
+    FILE* file = std::fopen(name.c_str(), "w");
+    ASSERT_NE(file, nullptr) << name;
+#ifdef _WIN32
+    int fd = _fileno(file);
+#else
+    int fd = fileno(file);
+#endif
+    EXPECT_FALSE(is_utf16_console(fd)) << name;
+    EXPECT_FALSE(is_utf8_terminal(fd)) << name;
+    std::fclose(file);
+  }
 }
 
 }  // namespace
