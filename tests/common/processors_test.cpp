@@ -3,6 +3,8 @@
 #include "processors.h"
 
 #include <gtest/gtest.h>
+
+#ifdef __linux__
 #include <sched.h>
 
 namespace {
@@ -35,6 +37,7 @@ TEST(Processors, FollowTheAffinity) {
 }
 
 }  // namespace
+#endif
 
 #ifdef __linux__
 #include <filesystem>

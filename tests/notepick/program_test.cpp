@@ -218,6 +218,11 @@ TEST(Program, TemporaryNameProblems) {
   EXPECT_EQ(ws.read("OUT"), kOldOutput);
 }
 
+#ifdef _WIN32
+TEST(Program, DevicesAreWrittenDirectly) {
+  POSIX_ONLY("/dev/null, /dev/full or /bin/sh");
+}
+#else
 TEST(Program, DevicesAreWrittenDirectly) {
   Workspace ws;
   ws.put_fixture("A.LOG");
@@ -239,7 +244,13 @@ TEST(Program, DevicesAreWrittenDirectly) {
   EXPECT_EQ(r.errors, kBanner + "A.LOG >>> 3" + kFound + kSorting + kRemoving + "Error :Can't Update /dev/full \r\n");
   EXPECT_EQ(ws.temp_files(), Names{});
 }
+#endif
 
+#ifdef _WIN32
+TEST(Program, ALinkedOutputReplacesTheFileItPointsTo) {
+  POSIX_ONLY("symbolic links");
+}
+#else
 TEST(Program, ALinkedOutputReplacesTheFileItPointsTo) {
   Workspace ws;
   ws.put_fixture("A.LOG");
@@ -267,7 +278,13 @@ TEST(Program, ALinkedOutputReplacesTheFileItPointsTo) {
   EXPECT_EQ(ws.files(), (Names{"A.LOG", "link1", "link2", "loop", "sub"}));
   EXPECT_EQ(notepick_test::entries(ws.path("sub")), (Names{"dangling", "new.txt", "real.txt"}));
 }
+#endif
 
+#ifdef _WIN32
+TEST(Program, AReplacedOutputKeepsItsModeAndOwnerANewOneFollowsTheUmask) {
+  POSIX_ONLY("permission bits, owners or umask");
+}
+#else
 TEST(Program, AReplacedOutputKeepsItsModeAndOwnerANewOneFollowsTheUmask) {
   Workspace ws;
   ws.put_fixture("A.LOG");
@@ -294,6 +311,7 @@ TEST(Program, AReplacedOutputKeepsItsModeAndOwnerANewOneFollowsTheUmask) {
   ASSERT_EQ(::stat(ws.path("NEW").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
 }
+#endif
 
 // Offsets are 64 bits: a note beyond 2 GiB is found and copied from the right place.
 TEST(Program, NotesBeyondTwoGibibytes) {
