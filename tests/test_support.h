@@ -15,6 +15,12 @@
 
 namespace testing_support {
 
+#ifdef _WIN32
+inline constexpr bool kWindows = true;
+#else
+inline constexpr bool kWindows = false;
+#endif
+
 // A fresh directory under the system's temporary directory, removed with all
 // it holds when the object goes.
 class TempDir {

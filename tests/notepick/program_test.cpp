@@ -123,7 +123,11 @@ TEST(Program, AnOutputThatIsNoBaseNoteFileIsRefused) {
   }
 
   // The output is one of the logs under another name: read, as before.
-  ASSERT_EQ(::symlink("b.log", ws.path("link").c_str()), 0);
+  if (testing_support::kWindows) {
+    ASSERT_EQ(::link(ws.path("b.log").c_str(), ws.path("link").c_str()), 0);
+  } else {
+    ASSERT_EQ(::symlink("b.log", ws.path("link").c_str()), 0);
+  }
   r = ws.run({"a.log", "b.log", "link"});
   EXPECT_EQ(r.status, 0) << r.errors;
   EXPECT_EQ(ws.read("b.log").substr(0, 4), "Note");
