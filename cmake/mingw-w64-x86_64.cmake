@@ -31,3 +31,5 @@ endif()
 # The C99 printf family of mingw-w64 rather than the system runtime's, which
 # knows no %zu.
 add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
+# 64-bit off_t, as on POSIX (the tests use it).
+add_compile_definitions(_FILE_OFFSET_BITS=64)

@@ -175,8 +175,10 @@ int open(const char* path, int flags, unsigned mode) {
   HANDLE h = CreateFileW(name.c_str(), access, kShareAll, nullptr, disposition, attributes, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
-    // A name that is a directory: what POSIX says when one is opened to write.
-    if (error == ERROR_ACCESS_DENIED && (access & GENERIC_WRITE)) {
+    // Windows opens no directory as a file; POSIX refuses one to write as
+    // EISDIR, and to read fails the first read so. Either way the caller
+    // hears EISDIR, not a permission it may well have.
+    if (error == ERROR_ACCESS_DENIED) {
       DWORD found = GetFileAttributesW(name.c_str());
       if (found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_DIRECTORY)) {
         errno = EISDIR;

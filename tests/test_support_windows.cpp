@@ -10,15 +10,23 @@
 
 namespace testing_support {
 
+std::wstring wide(const std::string& utf8);
+
 namespace {
 
-std::wstring wide(const std::string& utf8) {
+std::wstring wide_of(const std::string& utf8) {
   if (utf8.empty()) return {};
   int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring out(static_cast<size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
   return out;
 }
+
+}  // namespace
+
+std::wstring wide(const std::string& utf8) { return wide_of(utf8); }
+
+namespace {
 
 std::string narrow(const std::wstring& text) {
   if (text.empty()) return {};
@@ -182,3 +190,9 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
 }
 
 }  // namespace testing_support
+
+int link(const char* existing, const char* name) {
+  if (CreateHardLinkW(testing_support::wide(name).c_str(), testing_support::wide(existing).c_str(), nullptr)) return 0;
+  errno = EACCES;
+  return -1;
+}

@@ -123,7 +123,11 @@ TEST(Program, AnOutputThatIsNoBaseNoteFileIsRefused) {
   }
 
   // The output is one of the logs under another name: read, as before.
-  ASSERT_EQ(::symlink("b.log", ws.path("link").c_str()), 0);
+  if (testing_support::kWindows) {
+    ASSERT_EQ(::link(ws.path("b.log").c_str(), ws.path("link").c_str()), 0);
+  } else {
+    ASSERT_EQ(::symlink("b.log", ws.path("link").c_str()), 0);
+  }
   r = ws.run({"a.log", "b.log", "link"});
   EXPECT_EQ(r.status, 0) << r.errors;
   EXPECT_EQ(ws.read("b.log").substr(0, 4), "Note");
@@ -218,6 +222,11 @@ TEST(Program, TemporaryNameProblems) {
   EXPECT_EQ(ws.read("OUT"), kOldOutput);
 }
 
+#ifdef _WIN32
+TEST(Program, DevicesAreWrittenDirectly) {
+  POSIX_ONLY("/dev/null, /dev/full or /bin/sh");
+}
+#else
 TEST(Program, DevicesAreWrittenDirectly) {
   Workspace ws;
   ws.put_fixture("A.LOG");
@@ -239,7 +248,13 @@ TEST(Program, DevicesAreWrittenDirectly) {
   EXPECT_EQ(r.errors, kBanner + "A.LOG >>> 3" + kFound + kSorting + kRemoving + "Error :Can't Update /dev/full \r\n");
   EXPECT_EQ(ws.temp_files(), Names{});
 }
+#endif
 
+#ifdef _WIN32
+TEST(Program, ALinkedOutputReplacesTheFileItPointsTo) {
+  POSIX_ONLY("symbolic links");
+}
+#else
 TEST(Program, ALinkedOutputReplacesTheFileItPointsTo) {
   Workspace ws;
   ws.put_fixture("A.LOG");
@@ -267,7 +282,13 @@ TEST(Program, ALinkedOutputReplacesTheFileItPointsTo) {
   EXPECT_EQ(ws.files(), (Names{"A.LOG", "link1", "link2", "loop", "sub"}));
   EXPECT_EQ(notepick_test::entries(ws.path("sub")), (Names{"dangling", "new.txt", "real.txt"}));
 }
+#endif
 
+#ifdef _WIN32
+TEST(Program, AReplacedOutputKeepsItsModeAndOwnerANewOneFollowsTheUmask) {
+  POSIX_ONLY("permission bits, owners or umask");
+}
+#else
 TEST(Program, AReplacedOutputKeepsItsModeAndOwnerANewOneFollowsTheUmask) {
   Workspace ws;
   ws.put_fixture("A.LOG");
@@ -294,6 +315,7 @@ TEST(Program, AReplacedOutputKeepsItsModeAndOwnerANewOneFollowsTheUmask) {
   ASSERT_EQ(::stat(ws.path("NEW").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
 }
+#endif
 
 // Offsets are 64 bits: a note beyond 2 GiB is found and copied from the right place.
 TEST(Program, NotesBeyondTwoGibibytes) {
