@@ -145,7 +145,9 @@ TEST(Faults, EveryFailingCallLeavesTheOutputWholeOldOrNew) {
     }
     struct stat st;
     ASSERT_EQ(::stat(setup.out.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (!testing_support::kWindows) {
+      EXPECT_EQ(st.st_mode & 07777, 0640u);  // no permission bits on Windows
+    }
     if (p.kind != sys::Call::unlink) {  // a removal that fails leaves its file; nothing else may
       EXPECT_EQ(ws.temp_files(), Names{});
       EXPECT_EQ(ws.files(), files);

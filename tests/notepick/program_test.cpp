@@ -130,7 +130,8 @@ TEST(Program, AnOutputThatIsNoBaseNoteFileIsRefused) {
   }
   r = ws.run({"a.log", "b.log", "link"});
   EXPECT_EQ(r.status, 0) << r.errors;
-  EXPECT_EQ(ws.read("b.log").substr(0, 4), "Note");
+  // A hard link's other name keeps the old file when the output's name is replaced.
+  EXPECT_EQ(ws.read(testing_support::kWindows ? "link" : "b.log").substr(0, 4), "Note");
 }
 
 // Every output notepick writes is a base-note file that gives all its notes
