@@ -325,7 +325,7 @@ TEST(Program, NotesBeyondTwoGibibytes) {
   std::string note = note_text(1, "BIG", 1, "far out\r\n");
   int fd = ::open(log.c_str(), O_WRONLY | O_CREAT, 0600);
   ASSERT_GE(fd, 0);
-  off_t far = (off_t{1} << 31) + 1000;
+  const long long far = (1LL << 31) + 1000;  // 64 bits on every system
   ASSERT_EQ(::pwrite(fd, "\r\n", 2, far - 2), 2);  // the zeros before it end in a line of their own
   ASSERT_EQ(::pwrite(fd, note.data(), note.size(), far), static_cast<ssize_t>(note.size()));
   ::close(fd);
