@@ -116,7 +116,9 @@ TEST(SystemCalls, IdentityExclusiveCreationAndReplacement) {
 
   // The rename replaces the file; on POSIX even one open elsewhere, which
   // reads on (wine refuses to replace an open file).
-  if (kWindows) EXPECT_EQ(sys::close(fd), 0);
+  if (kWindows) {
+    EXPECT_EQ(sys::close(fd), 0);
+  }
   ASSERT_EQ(sys::rename(b.c_str(), a.c_str()), 0);
   EXPECT_EQ(read_file(a), "new");
   EXPECT_FALSE(testing_support::file_exists(b));
