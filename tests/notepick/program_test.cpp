@@ -224,8 +224,18 @@ TEST(Program, TemporaryNameProblems) {
 }
 
 #ifdef _WIN32
+// NUL, the null device there, is written directly and stays; no temporary
+// file is left. (No device there fills up as /dev/full does.)
 TEST(Program, DevicesAreWrittenDirectly) {
-  POSIX_ONLY("/dev/null, /dev/full or /bin/sh");
+  Workspace ws;
+  ws.put_fixture("A.LOG");
+  for (const char* null_device : {"NUL", "nul"}) {
+    auto r = ws.run({"A.LOG", null_device});
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_NE(r.errors.find(updated(null_device)), std::string::npos) << r.errors;
+    EXPECT_EQ(ws.temp_files(), Names{});
+    EXPECT_EQ(ws.files(), Names{"A.LOG"});
+  }
 }
 #else
 TEST(Program, DevicesAreWrittenDirectly) {
