@@ -18,6 +18,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# The optimisation of the POSIX builds (-O2): at -O3 GCC 12 warns falsely
+# (-Wrestrict) inside std::string.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of a Release build")
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of a Release build")
 
 # Debian's wine64 runs a win64 program from the command line; it is not on PATH.
 find_program(WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
@@ -29,7 +33,8 @@ if(WINE64)
 endif()
 
 # The C99 printf family of mingw-w64 rather than the system runtime's, which
-# knows no %zu.
+# knows no %zu. GCC still checks a format(printf) attribute against the
+# runtime's dialect, so those checks are the POSIX builds' to make (the same
+# sources, the C99 dialect).
 add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
-# 64-bit off_t, as on POSIX (the tests use it).
-add_compile_definitions(_FILE_OFFSET_BITS=64)
+add_compile_options(-Wno-format)

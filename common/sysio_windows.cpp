@@ -128,19 +128,30 @@ int stat_handle(HANDLE h, Stat* st) {
 // The second handles that positioned reads go through, one per descriptor
 // that has had one: a positioned ReadFile moves the handle's file pointer,
 // and the descriptor's own must stay where its sequential reads left it.
+// Several threads may read through one second handle at once, since each
+// read names its own offset.
+struct SecondHandle {
+  HANDLE of = INVALID_HANDLE_VALUE;  // the descriptor's handle it was opened from
+  HANDLE second = INVALID_HANDLE_VALUE;
+};
 struct ReadHandles {
   std::mutex lock;
-  std::map<int, HANDLE> by_fd;
+  std::map<int, SecondHandle> by_fd;
 };
 ReadHandles read_handles;
 
 HANDLE positioned_handle(int fd, HANDLE h) {
   std::lock_guard guard(read_handles.lock);
   auto known = read_handles.by_fd.find(fd);
-  if (known != read_handles.by_fd.end()) return known->second;
+  if (known != read_handles.by_fd.end()) {
+    if (known->second.of == h) return known->second.second;
+    // The descriptor was closed outside the layer and now stands for another file.
+    CloseHandle(known->second.second);
+    read_handles.by_fd.erase(known);
+  }
   HANDLE second = ReOpenFile(h, GENERIC_READ, kShareAll, 0);
   if (second == INVALID_HANDLE_VALUE) return second;
-  read_handles.by_fd[fd] = second;
+  read_handles.by_fd[fd] = {h, second};
   return second;
 }
 
@@ -148,7 +159,7 @@ void drop_positioned_handle(int fd) {
   std::lock_guard guard(read_handles.lock);
   auto known = read_handles.by_fd.find(fd);
   if (known == read_handles.by_fd.end()) return;
-  CloseHandle(known->second);
+  CloseHandle(known->second.second);
   read_handles.by_fd.erase(known);
 }
 
@@ -278,9 +289,9 @@ int stat(const char* path, Stat* st) {
                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return fail_last();
   int r = stat_handle(h, st);
-  DWORD error = GetLastError();
+  int error = errno;
   CloseHandle(h);
-  if (r != 0) errno = errno_from(error);
+  errno = error;
   return r;
 }
 

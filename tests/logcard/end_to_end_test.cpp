@@ -37,7 +37,7 @@ bool is_empty_regular_file(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
 }
 
-bool is_char_device(const char* path) {
+[[maybe_unused]] bool is_char_device(const char* path) {
   struct stat st;
   return ::stat(path, &st) == 0 && S_ISCHR(st.st_mode);
 }

@@ -224,8 +224,18 @@ TEST(Program, TemporaryNameProblems) {
 }
 
 #ifdef _WIN32
+// NUL, the null device there, is written directly and stays; no temporary
+// file is left. (No device there fills up as /dev/full does.)
 TEST(Program, DevicesAreWrittenDirectly) {
-  POSIX_ONLY("/dev/null, /dev/full or /bin/sh");
+  Workspace ws;
+  ws.put_fixture("A.LOG");
+  for (const char* null_device : {"NUL", "nul"}) {
+    auto r = ws.run({"A.LOG", null_device});
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_NE(r.errors.find(updated(null_device)), std::string::npos) << r.errors;
+    EXPECT_EQ(ws.temp_files(), Names{});
+    EXPECT_EQ(ws.files(), Names{"A.LOG"});
+  }
 }
 #else
 TEST(Program, DevicesAreWrittenDirectly) {
@@ -325,7 +335,7 @@ TEST(Program, NotesBeyondTwoGibibytes) {
   std::string note = note_text(1, "BIG", 1, "far out\r\n");
   int fd = ::open(log.c_str(), O_WRONLY | O_CREAT, 0600);
   ASSERT_GE(fd, 0);
-  off_t far = (off_t{1} << 31) + 1000;
+  const long long far = (1LL << 31) + 1000;  // 64 bits on every system
   ASSERT_EQ(::pwrite(fd, "\r\n", 2, far - 2), 2);  // the zeros before it end in a line of their own
   ASSERT_EQ(::pwrite(fd, note.data(), note.size(), far), static_cast<ssize_t>(note.size()));
   ::close(fd);
