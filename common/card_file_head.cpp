@@ -1,8 +1,5 @@
 #include "card_file_head.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -14,7 +11,7 @@ namespace {
 ssize_t read_head(int fd, char* head, size_t size) {
   size_t got = 0;
   while (got < size) {
-    ssize_t n = sys::pread(fd, head + got, size - got, static_cast<off_t>(got));
+    ssize_t n = sys::pread(fd, head + got, size - got, static_cast<sys::Offset>(got));
     if (n < 0) return -1;
     if (n == 0) break;
     got += static_cast<size_t>(n);
@@ -31,9 +28,9 @@ CardHeadCheck failed(int error) { return {CardHead::unreadable, error}; }
 }  // namespace
 
 CardHeadCheck check_card_file_head(int fd, const char* path) {
-  struct stat st;
+  sys::Stat st;
   if (sys::fstat(fd, &st) != 0) return failed(errno);
-  if (!S_ISREG(st.st_mode) || st.st_size == 0) return {};
+  if (!st.regular() || st.size == 0) return {};
   int reader = sys::open(path, O_RDONLY | O_NOCTTY);
   if (reader < 0) return failed(errno);
   char head[4];

@@ -2,14 +2,19 @@
 // of ending the program, and an interrupt removes the files a run leaves
 // unfinished (logcard's and forumcard's card file, notepick's temporary file
 // and half-written replacement) before the program ends as the signal would
-// have ended it, so that a calling script sees the interruption.
+// have ended it, so that a calling script sees the interruption. On Windows
+// the interrupts are the console's Ctrl-C, Ctrl-Break and closed window
+// (cleanup_signals_windows.h), and the program ends as Ctrl-C ends one there.
 #pragma once
 
+#ifndef _WIN32
 #include <signal.h>
+#endif
 
 // Ignores SIGXFSZ; makes SIGINT, SIGTERM and SIGHUP remove the armed files
 // and then end the program as the signal would have. A signal ignored by
-// whoever started the program stays ignored.
+// whoever started the program stays ignored. On Windows: the console's
+// handler.
 void install_signal_handlers();
 
 // The files a signal removes, one slot each.
@@ -37,8 +42,9 @@ class RemovalOnSignal {
   RemovalSlot slot_;
 };
 
-// Holds off SIGINT, SIGTERM and SIGHUP while it lives, so that a file and its
-// clean-up slot are made or removed together.
+// Holds off SIGINT, SIGTERM and SIGHUP (on Windows, the console's handler)
+// while it lives, so that a file and its clean-up slot are made or removed
+// together.
 class SignalBlock {
  public:
   SignalBlock();
@@ -47,7 +53,9 @@ class SignalBlock {
   SignalBlock& operator=(const SignalBlock&) = delete;
 
  private:
+#ifndef _WIN32
   sigset_t old_;
+#endif
   bool blocked_;
 };
 
@@ -63,6 +71,8 @@ class HelperThreadSignals {
   HelperThreadSignals& operator=(const HelperThreadSignals&) = delete;
 
  private:
+#ifndef _WIN32
   sigset_t old_;
+#endif
   bool blocked_;
 };

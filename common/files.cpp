@@ -1,8 +1,5 @@
 #include "files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -13,49 +10,49 @@ int open_for_reading(const char* path) { return sys::open(path, O_RDONLY); }
 int open_for_writing(const char* path) { return sys::open(path, O_WRONLY | O_CREAT, 0666); }
 
 int empty_file(int fd) {
-  struct stat st;
+  sys::Stat st;
   if (sys::fstat(fd, &st) != 0) return -1;
-  if (!S_ISREG(st.st_mode) || st.st_size == 0) return 0;
+  if (!st.regular() || st.size == 0) return 0;
   return sys::ftruncate(fd, 0);
 }
 
 bool same_regular_file(int fd1, int fd2) {
-  struct stat a, b;
+  sys::Stat a, b;
   if (sys::fstat(fd1, &a) != 0 || sys::fstat(fd2, &b) != 0) return false;
-  return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  return a.regular() && b.regular() && sys::same_file(a, b);
 }
 
 namespace {
-int compare_stats(const struct stat& a, const struct stat& b) {
-  bool same = S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+int compare_stats(const sys::Stat& a, const sys::Stat& b) {
+  bool same = a.regular() && b.regular() && sys::same_file(a, b);
   return same ? EINVAL : 0;
 }
 }  // namespace
 
 int check_not_same_file(int fd, int other_fd) {
-  struct stat a, b;
+  sys::Stat a, b;
   if (sys::fstat(fd, &a) != 0 || sys::fstat(other_fd, &b) != 0) return errno;
   return compare_stats(a, b);
 }
 
 int check_not_same_file(int fd, const char* other_path) {
-  struct stat a, b;
+  sys::Stat a, b;
   if (sys::stat(other_path, &b) != 0) return errno == ENOENT ? 0 : errno;
   if (sys::fstat(fd, &a) != 0) return errno;
   return compare_stats(a, b);
 }
 
 bool is_regular_file(const char* path) {
-  struct stat st;
-  return sys::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+  sys::Stat st;
+  return sys::stat(path, &st) == 0 && st.regular();
 }
 
 int remove_file(const char* path) { return sys::unlink(path); }
 
 bool regular_file_size(int fd, uint64_t& size) {
-  struct stat st;
-  if (sys::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  size = static_cast<uint64_t>(st.st_size);
+  sys::Stat st;
+  if (sys::fstat(fd, &st) != 0 || !st.regular()) return false;
+  size = st.size;
   return true;
 }
 
@@ -67,7 +64,7 @@ bool first_line_start(int fd, uint64_t offset, uint64_t end, uint64_t& start) {
       return true;
     }
     size_t want = end - at - 1 < sizeof block ? static_cast<size_t>(end - at - 1) : sizeof block;
-    ssize_t n = sys::pread(fd, block, want, static_cast<off_t>(at));
+    ssize_t n = sys::pread(fd, block, want, static_cast<sys::Offset>(at));
     if (n < 0) return false;
     if (const void* lf = std::memchr(block, '\n', static_cast<size_t>(n))) {
       start = at + static_cast<uint64_t>(static_cast<const char*>(lf) - block) + 1;

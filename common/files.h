@@ -2,7 +2,10 @@
 // Every function reports failure through errno, as the system calls do.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 // Opens an existing file for reading; returns a descriptor or -1.
 int open_for_reading(const char* path);
@@ -41,3 +44,22 @@ int remove_file(const char* path);
 // failed. Looking no further than `end` keeps a file without line ends from
 // being searched to its end once for every place it is asked about.
 bool first_line_start(int fd, uint64_t offset, uint64_t end, uint64_t& start);
+
+// How this system writes its paths, so that the tools take a name apart as
+// the system would. POSIX: "/" separates directories; Windows: "\" too, and a
+// drive's ":" ends the directory part of "C:name".
+bool is_directory_separator(char c);
+// The length of everything up to and including the last separator.
+size_t directory_part_length(std::string_view path);
+// True for a path that does not start from the current directory.
+bool is_absolute_path(std::string_view path);
+
+// Whether a byte of a pattern and a byte of a file name are the same to the
+// system's own name lookup: exactly on POSIX; on Windows ASCII letters
+// regardless of case, as its file systems compare names.
+bool same_name_byte(char pattern, char name);
+
+// Where temporary files go, in order of preference (a null for a variable not
+// set): POSIX TMP, TMPDIR, /tmp; Windows TMP, TEMP. Failing all of them, the
+// current directory.
+std::vector<const char*> temp_directory_candidates();

@@ -73,7 +73,7 @@ bool InputStream::fill() {
     std::memcpy(dest, memory_.data(), static_cast<size_t>(n));
     memory_.remove_prefix(static_cast<size_t>(n));
   } else {
-    n = positioned_ ? sys::pread(fd_, dest, room, static_cast<off_t>(at)) : sys::read(fd_, dest, room);
+    n = positioned_ ? sys::pread(fd_, dest, room, static_cast<sys::Offset>(at)) : sys::read(fd_, dest, room);
   }
   if (n < 0) {
     error_ = errno;

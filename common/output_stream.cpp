@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sysio.h"
+#include "terminal_text.h"
 #include "text_encoding.h"
 
 namespace {
@@ -33,7 +34,20 @@ OutputStream::OutputStream(StreamMode mode, size_t capacity)
 
 OutputStream::~OutputStream() { close(); }
 
+void OutputStream::set_console_text() { console_text_ = std::make_unique<ConsoleText>(); }
+
 void OutputStream::write_out(const char* data, size_t n) {
+  if (!console_text_) return write_bytes_out(data, n);
+  if (error_ != 0) return;
+  try {
+    std::u16string text = console_text_->take({data, n});
+    error_ = write_to_console(fd_, text.data(), text.size());
+  } catch (const std::bad_alloc&) {
+    write_bytes_out(data, n);  // a message about memory still gets out
+  }
+}
+
+void OutputStream::write_bytes_out(const char* data, size_t n) {
   while (n > 0 && error_ == 0) {
     ssize_t w = sys::write(fd_, data, n);
     if (w < 0) {
@@ -170,6 +184,10 @@ bool OutputStream::flush() {
 int OutputStream::close() {
   if (fd_ < 0) return error_;
   flush();
+  if (console_text_ && error_ == 0) {
+    std::u16string rest = console_text_->finish();
+    error_ = write_to_console(fd_, rest.data(), rest.size());
+  }
   if (owned_ && sys::close(fd_) != 0 && error_ == 0) error_ = errno;
   fd_ = -1;
   return error_;

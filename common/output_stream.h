@@ -16,6 +16,8 @@
 
 #include "input_stream.h"
 
+class ConsoleText;
+
 class OutputStream {
  public:
   static constexpr size_t kBlockSize = 64 * 1024;
@@ -54,6 +56,10 @@ class OutputStream {
   // templates are constants: each is converted once and kept by its address.
   void set_utf8_messages(bool on) { utf8_messages_ = on; }
   bool utf8_messages() const { return utf8_messages_; }
+  // For a Windows console (is_utf16_console), with UTF-8 messages on: what
+  // the buffer holds goes out as UTF-16 text through the console, not as
+  // bytes. Throws std::bad_alloc.
+  void set_console_text();
 
   // Writes out what is buffered; false when any write so far failed.
   bool flush();
@@ -78,6 +84,7 @@ class OutputStream {
   void append_beyond(const char* data, size_t n);
   void grow(size_t n);
   void write_out(const char* data, size_t n);
+  void write_bytes_out(const char* data, size_t n);
   void write_text(const char* data, size_t n);
   void write_message(const char* data, size_t n);
   const char* template_in_utf8(const char* fmt);
@@ -91,6 +98,7 @@ class OutputStream {
   size_t used_ = 0;
   int error_ = 0;
   bool utf8_messages_ = false;
+  std::unique_ptr<ConsoleText> console_text_;  // on a console only
   // Each template converted once: the few that a run uses, kept by address.
   std::vector<std::pair<const char*, std::string>> utf8_templates_;
 };

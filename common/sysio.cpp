@@ -1,14 +1,13 @@
 #include "sysio.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <atomic>
 #include <map>
 #include <mutex>
 #include <new>
+
+#include "sysio_os.h"
 
 namespace sys {
 
@@ -31,7 +30,6 @@ struct Layer {
   bool tracing = false;
   std::vector<TracedCall> trace;
   std::map<int, std::string> fd_files;  // descriptors opened while tracing
-  std::map<DIR*, std::string> dir_files;
 };
 Layer layer;
 
@@ -64,13 +62,6 @@ bool injected_fd(Call kind, int fd) {
   return engaged_call(kind, known == layer.fd_files.end() ? std::string() : known->second);
 }
 
-bool injected_dir(Call kind, DIR* dir) {
-  if (!layer.engaged) [[likely]] return false;
-  std::lock_guard lock(layer.books);
-  auto known = layer.dir_files.find(dir);
-  return engaged_call(kind, known == layer.dir_files.end() ? std::string() : known->second);
-}
-
 void remember_fd(int fd, const char* path) {
   if (!layer.engaged) return;
   std::lock_guard lock(layer.books);
@@ -81,18 +72,6 @@ void forget_fd(int fd) {
   if (!layer.engaged) return;
   std::lock_guard lock(layer.books);
   if (layer.tracing) layer.fd_files.erase(fd);
-}
-
-void remember_dir(DIR* dir, const char* path) {
-  if (!layer.engaged) return;
-  std::lock_guard lock(layer.books);
-  if (layer.tracing && dir) layer.dir_files[dir] = path;
-}
-
-void forget_dir(DIR* dir) {
-  if (!layer.engaged) return;
-  std::lock_guard lock(layer.books);
-  if (layer.tracing) layer.dir_files.erase(dir);
 }
 
 }  // namespace
@@ -123,7 +102,6 @@ void start_trace() {
   std::lock_guard lock(layer.books);
   layer.trace.clear();
   layer.fd_files.clear();
-  layer.dir_files.clear();
   layer.tracing = true;
   update_engaged();
 }
@@ -133,7 +111,6 @@ std::vector<TracedCall> stop_trace() {
   layer.tracing = false;
   update_engaged();
   layer.fd_files.clear();
-  layer.dir_files.clear();
   return std::move(layer.trace);
 }
 
@@ -141,10 +118,10 @@ void check_allocation() {
   if (injected(Call::allocation)) throw std::bad_alloc();
 }
 
-int open(const char* path, int flags, mode_t mode) {
+int open(const char* path, int flags, unsigned mode) {
   if (injected(Call::open, path)) return -1;
   int fd;
-  do fd = ::open(path, flags | O_CLOEXEC, mode);
+  do fd = os::open(path, flags, mode);
   while (fd < 0 && errno == EINTR);
   remember_fd(fd, path);
   return fd;
@@ -153,15 +130,15 @@ int open(const char* path, int flags, mode_t mode) {
 ssize_t read(int fd, void* buf, size_t count) {
   if (injected_fd(Call::read, fd)) return -1;
   ssize_t n;
-  do n = ::read(fd, buf, count);
+  do n = os::read(fd, buf, count);
   while (n < 0 && errno == EINTR);
   return n;
 }
 
-ssize_t pread(int fd, void* buf, size_t count, off_t offset) {
+ssize_t pread(int fd, void* buf, size_t count, Offset offset) {
   if (injected_fd(Call::read, fd)) return -1;
   ssize_t n;
-  do n = ::pread(fd, buf, count, offset);
+  do n = os::pread(fd, buf, count, offset);
   while (n < 0 && errno == EINTR);
   return n;
 }
@@ -169,31 +146,31 @@ ssize_t pread(int fd, void* buf, size_t count, off_t offset) {
 ssize_t write(int fd, const void* buf, size_t count) {
   if (injected_fd(Call::write, fd)) return -1;
   ssize_t n;
-  do n = ::write(fd, buf, count);
+  do n = os::write(fd, buf, count);
   while (n < 0 && errno == EINTR);
   return n;
 }
 
-off_t lseek(int fd, off_t offset, int whence) {
+Offset lseek(int fd, Offset offset, int whence) {
   if (injected_fd(Call::lseek, fd)) return -1;
-  return ::lseek(fd, offset, whence);
+  return os::lseek(fd, offset, whence);
 }
 
 // close is not retried: after EINTR the descriptor is already gone on Linux.
 int close(int fd) {
   bool fail = injected_fd(Call::close, fd);
   forget_fd(fd);
-  int r = ::close(fd);  // a failed close still releases the descriptor
+  int r = os::close(fd);  // a failed close still releases the descriptor
   return fail ? -1 : r;
 }
 
-int fstat(int fd, struct stat* st) { return injected_fd(Call::fstat, fd) ? -1 : ::fstat(fd, st); }
-int stat(const char* path, struct stat* st) { return injected(Call::stat, path) ? -1 : ::stat(path, st); }
+int fstat(int fd, Stat* st) { return injected_fd(Call::fstat, fd) ? -1 : os::fstat(fd, st); }
+int stat(const char* path, Stat* st) { return injected(Call::stat, path) ? -1 : os::stat(path, st); }
 
-int ftruncate(int fd, off_t length) {
+int ftruncate(int fd, Offset length) {
   if (injected_fd(Call::ftruncate, fd)) return -1;
   int r;
-  do r = ::ftruncate(fd, length);
+  do r = os::ftruncate(fd, length);
   while (r < 0 && errno == EINTR);
   return r;
 }
@@ -201,52 +178,52 @@ int ftruncate(int fd, off_t length) {
 int fsync(int fd) {
   if (injected_fd(Call::fsync, fd)) return -1;
   int r;
-  do r = ::fsync(fd);
+  do r = os::fsync(fd);
   while (r < 0 && errno == EINTR);
   return r;
 }
 
-int rename(const char* from, const char* to) {
-  return injected(Call::rename, from) ? -1 : ::rename(from, to);
-}
-int unlink(const char* path) { return injected(Call::unlink, path) ? -1 : ::unlink(path); }
+int rename(const char* from, const char* to) { return injected(Call::rename, from) ? -1 : os::rename(from, to); }
+int unlink(const char* path) { return injected(Call::unlink, path) ? -1 : os::unlink(path); }
+int lstat(const char* path, Stat* st) { return injected(Call::lstat, path) ? -1 : os::lstat(path, st); }
+int fchmod(int fd, const Stat& like) { return injected_fd(Call::fchmod, fd) ? -1 : os::fchmod(fd, like); }
+int fchown(int fd, const Stat& like) { return injected_fd(Call::fchown, fd) ? -1 : os::fchown(fd, like); }
 
-int lstat(const char* path, struct stat* st) {
-  return injected(Call::lstat, path) ? -1 : ::lstat(path, st);
-}
-
-int fchmod(int fd, mode_t mode) { return injected_fd(Call::fchmod, fd) ? -1 : ::fchmod(fd, mode); }
-
-int fchown(int fd, uid_t owner, gid_t group) {
-  return injected_fd(Call::fchown, fd) ? -1 : ::fchown(fd, owner, group);
+int readlink(const char* path, std::string& target) {
+  return injected(Call::readlink, path) ? -1 : os::readlink(path, target);
 }
 
-ssize_t readlink(const char* path, char* buf, size_t size) {
-  return injected(Call::readlink, path) ? -1 : ::readlink(path, buf, size);
+int list_directory(const char* path, std::vector<std::string>& names) {
+  if (injected(Call::opendir, path)) return -1;
+  os::Directory* dir = os::opendir(path);
+  if (!dir) return -1;
+  int result = 0;
+  int error = 0;
+  for (;;) {
+    std::string name;
+    int got = injected(Call::readdir, path) ? -1 : os::readdir(dir, name);
+    if (got <= 0) {
+      result = got;
+      error = errno;
+      break;
+    }
+    names.push_back(std::move(name));
+  }
+  // Every name is in hand by then: a failed release loses none of them.
+  injected(Call::closedir, path);
+  os::closedir(dir);
+  if (result < 0) errno = error;
+  return result < 0 ? -2 : 0;
 }
 
-DIR* opendir(const char* path) {
-  if (injected(Call::opendir, path)) return nullptr;
-  DIR* dir = ::opendir(path);
-  remember_dir(dir, path);
-  return dir;
-}
-
-struct dirent* readdir(DIR* dir) { return injected_dir(Call::readdir, dir) ? nullptr : ::readdir(dir); }
-
-int closedir(DIR* dir) {
-  bool fail = injected_dir(Call::closedir, dir);
-  forget_dir(dir);
-  int r = ::closedir(dir);  // the stream is released even when the call reports failure
-  return fail ? -1 : r;
-}
-
+#ifndef _WIN32
 int sigaction(int sig, const struct sigaction* action, struct sigaction* old) {
-  return injected(Call::sigaction) ? -1 : ::sigaction(sig, action, old);
+  return injected(Call::sigaction) ? -1 : os::sigaction(sig, action, old);
 }
 
 int sigprocmask(int how, const sigset_t* set, sigset_t* old) {
-  return injected(Call::sigprocmask) ? -1 : ::sigprocmask(how, set, old);
+  return injected(Call::sigprocmask) ? -1 : os::sigprocmask(how, set, old);
 }
+#endif
 
 }  // namespace sys

@@ -1,43 +1,95 @@
 // The system calls the tools make, gathered in one place so that a test build can
-// make any of them fail on purpose. Each behaves as its POSIX namesake and retries
-// on EINTR where that is safe.
+// make any of them fail on purpose, and so that each system has one file of its
+// own under them (sysio_posix.cpp, sysio_windows.cpp). Each behaves as its POSIX
+// namesake, retries on EINTR where that is safe, and reports failure through errno;
+// where the POSIX form cannot be had everywhere (file identity, directory
+// streams, links, ownership) the call is reshaped to what both systems can answer.
 #pragma once
 
-#include <dirent.h>
-#include <signal.h>
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+// What these ask for is what every descriptor of the layer already has (or,
+// for O_DIRECTORY, what opening a name on Windows never does).
+#ifndef O_NOCTTY
+#define O_NOCTTY 0
+#endif
+#ifndef O_DIRECTORY
+#define O_DIRECTORY 0
+#endif
+#else
+#include <signal.h>
+#endif
+
 namespace sys {
 
-int open(const char* path, int flags, mode_t mode = 0);
+// File offsets and sizes: 64 bits on every system.
+using Offset = std::int64_t;
+
+enum class FileType { regular, directory, symlink, other };
+
+// What the tools ask of a file.
+struct Stat {
+  FileType type = FileType::other;
+  std::uint64_t size = 0;  // for a regular file
+  // The file's identity: two names or descriptors of one file agree on both
+  // (device and inode number; on Windows the volume serial number and the file index).
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
+  unsigned mode = 0;        // POSIX permission bits (07777)
+  unsigned owner = 0;       // POSIX user and group ids
+  unsigned group = 0;
+  unsigned attributes = 0;  // Windows file attributes (read-only, hidden, ...)
+
+  bool regular() const { return type == FileType::regular; }
+  bool directory() const { return type == FileType::directory; }
+};
+
+inline bool same_file(const Stat& a, const Stat& b) { return a.device == b.device && a.index == b.index; }
+
+// `flags` are the O_ flags of <fcntl.h>; every descriptor is binary and is not
+// handed on to child processes.
+int open(const char* path, int flags, unsigned mode = 0);
 ssize_t read(int fd, void* buf, size_t count);
-// Counts as a read.
-ssize_t pread(int fd, void* buf, size_t count, off_t offset);
+// Counts as a read. Leaves the descriptor's own offset where it was, so that
+// several threads may read one descriptor at once.
+ssize_t pread(int fd, void* buf, size_t count, Offset offset);
 ssize_t write(int fd, const void* buf, size_t count);
-off_t lseek(int fd, off_t offset, int whence);
+Offset lseek(int fd, Offset offset, int whence);
 int close(int fd);
-int fstat(int fd, struct stat* st);
-int stat(const char* path, struct stat* st);
-int ftruncate(int fd, off_t length);
+int fstat(int fd, Stat* st);
+int stat(const char* path, Stat* st);
+int ftruncate(int fd, Offset length);
+// Flushes the file's data to the disk.
 int fsync(int fd);
+// Gives `from` the name `to` atomically, replacing any file of that name.
 int rename(const char* from, const char* to);
 int unlink(const char* path);
-int lstat(const char* path, struct stat* st);
-int fchmod(int fd, mode_t mode);
-int fchown(int fd, uid_t owner, gid_t group);
-ssize_t readlink(const char* path, char* buf, size_t size);
-DIR* opendir(const char* path);
-// Returns the next entry, or nullptr at the end (errno unchanged) or on failure
-// (errno set): clear errno before the call to tell them apart.
-struct dirent* readdir(DIR* dir);
-int closedir(DIR* dir);
+// As stat, but a symbolic link is not followed (Windows: as stat).
+int lstat(const char* path, Stat* st);
+// Gives the file the permission bits of `like` (Windows: its attributes).
+int fchmod(int fd, const Stat& like);
+// Gives the file the owner and group of `like`, or failing that its group
+// alone; fails when neither may be set (Windows: nothing to do).
+int fchown(int fd, const Stat& like);
+// The target of the symbolic link `path` (Windows: fails with EINVAL, as for
+// a name that is no link).
+int readlink(const char* path, std::string& target);
+// The names in a directory, "." and ".." among them where the system lists
+// them, in the system's order. Counts as an opendir, a readdir for each name
+// and one for the end, and a closedir. 0; -1 (errno set) when the directory
+// cannot be opened; -2 (errno set) when reading it failed part way.
+int list_directory(const char* path, std::vector<std::string>& names);
+#ifndef _WIN32
 int sigaction(int sig, const struct sigaction* action, struct sigaction* old);
 int sigprocmask(int how, const sigset_t* set, sigset_t* old);
+#endif
 
 // Marks a place where a tool obtains memory, so that a test build can make it
 // run out there: throws std::bad_alloc when an injected fault says so.

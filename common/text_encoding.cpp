@@ -1,9 +1,9 @@
 #include "text_encoding.h"
 
-#include <iconv.h>
-
 #include <cerrno>
 #include <new>
+
+#include "text_encoding_system.h"
 
 namespace {
 
@@ -28,24 +28,6 @@ size_t sequence_length(unsigned char lead, unsigned char& low, unsigned char& hi
     return 4;
   }
   return 0;
-}
-
-// One iconv conversion of a whole text; returns 0 or the errno that stopped
-// it, with `stopped_at` the input offset it stopped at.
-int convert(const char* to, const char* from, std::string_view in, std::string& out, size_t& stopped_at) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return errno;
-  out.assign(in.size() * 3 + 16, '\0');  // a half-width kana byte takes three in UTF-8
-  char* src = const_cast<char*>(in.data());
-  size_t src_left = in.size();
-  char* dest = out.data();
-  size_t dest_left = out.size();
-  int error = 0;
-  if (iconv(cd, &src, &src_left, &dest, &dest_left) == static_cast<size_t>(-1)) error = errno;
-  iconv_close(cd);
-  stopped_at = in.size() - src_left;
-  out.resize(out.size() - dest_left);
-  return error;
 }
 
 }  // namespace
@@ -82,6 +64,34 @@ bool is_ascii(std::string_view bytes) {
   return true;
 }
 
+Utf8Char next_utf8_char(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  Utf8Char c;
+  c.code = 0xFFFD;
+  c.length = 1;
+  unsigned char low, high;
+  size_t length = sequence_length(p[0], low, high);
+  if (length == 0) return c;
+  char32_t code = length == 1 ? p[0] : p[0] & (0x7F >> length);
+  size_t have = 1;
+  for (; have < length && have < bytes.size(); ++have) {
+    unsigned char next = p[have];
+    if (have == 1 ? (next < low || next > high) : !is_continuation(next)) {
+      c.length = have;  // the bytes that began well go as one
+      return c;
+    }
+    code = code << 6 | (next & 0x3F);
+  }
+  c.length = have;
+  if (have < length) {
+    c.cut = true;
+    return c;
+  }
+  c.code = code;
+  c.valid = true;
+  return c;
+}
+
 ShiftJisText shift_jis_from_utf8(std::string_view utf8) {
   ShiftJisText text;
   Utf8Check check = check_utf8(utf8);
@@ -90,7 +100,7 @@ ShiftJisText shift_jis_from_utf8(std::string_view utf8) {
     return text;
   }
   size_t stopped_at = 0;
-  int error = convert("CP932", "UTF-8", utf8, text.bytes, stopped_at);
+  int error = system_shift_jis_from_utf8(utf8, text.bytes, stopped_at);
   if (error == 0) {
     text.status = ShiftJisStatus::converted;
   } else if (error == EILSEQ) {
@@ -105,8 +115,7 @@ ShiftJisText shift_jis_from_utf8(std::string_view utf8) {
 bool utf8_from_shift_jis(std::string_view shift_jis, std::string& utf8) {
   try {
     std::string out;
-    size_t stopped_at = 0;
-    if (convert("UTF-8", "CP932", shift_jis, out, stopped_at) != 0) return false;
+    if (system_utf8_from_shift_jis(shift_jis, out) != 0) return false;
     utf8 = std::move(out);
     return true;
   } catch (const std::bad_alloc&) {

@@ -33,7 +33,7 @@ class NoteBytes {
   // False when the log could not be read.
   bool read(int fd, uint64_t offset, size_t extent) {
     at_ = size_ = 0;
-    if (sys::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) return false;
+    if (sys::lseek(fd, static_cast<sys::Offset>(offset), SEEK_SET) < 0) return false;
     while (size_ < extent) {
       ssize_t n = sys::read(fd, bytes_.get() + size_, extent - size_);
       if (n < 0) return false;

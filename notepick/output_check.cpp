@@ -1,8 +1,5 @@
 #include "output_check.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -21,8 +18,6 @@ namespace notepick {
 
 namespace {
 
-bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 // Where a note found in the output begins, and its body's length.
 struct NotePlace {
   uint64_t offset;
@@ -33,10 +28,12 @@ enum class Verdict { notes_only, foreign, unreadable };
 
 // True when some log names the regular file `output` stands for. A log whose
 // stat fails is taken for another file: in doubt the output is looked at.
-bool is_among_logs(const std::vector<std::string>& names, const struct stat& output) {
+bool is_among_logs(const std::vector<std::string>& names, const sys::Stat& output) {
   for (size_t i = 0; i + 1 < names.size(); ++i) {
-    struct stat st;
-    if (sys::stat(names[i].c_str(), &st) == 0 && same_file(st, output)) return true;
+    sys::Stat st;
+    if (sys::stat(names[i].c_str(), &st) == 0 && sys::same_file(st, output)) {
+      return true;
+    }
   }
   return false;
 }
@@ -88,7 +85,7 @@ class FileWindow {
     base_ = at;
     length_ = 0;
     while (length_ < kBlock) {
-      ssize_t n = sys::pread(fd_, bytes_.get() + length_, kBlock - length_, static_cast<off_t>(at + length_));
+      ssize_t n = sys::pread(fd_, bytes_.get() + length_, kBlock - length_, static_cast<sys::Offset>(at + length_));
       if (n <= 0) break;
       length_ += static_cast<size_t>(n);
     }
@@ -159,8 +156,8 @@ Verdict check_bytes(int fd, uint64_t size) {
 
 OutputCheck check_output(const std::vector<std::string>& names) {
   const std::string& output = names.back();
-  struct stat st;
-  if (sys::stat(output.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
+  sys::Stat st;
+  if (sys::stat(output.c_str(), &st) != 0 || !st.regular() || st.size == 0) {
     return OutputCheck::may_be_replaced;
   }
   if (is_among_logs(names, st)) return OutputCheck::may_be_replaced;
@@ -168,7 +165,7 @@ OutputCheck check_output(const std::vector<std::string>& names) {
   if (fd < 0) return OutputCheck::may_be_replaced;
   Verdict verdict = Verdict::unreadable;
   try {
-    if (sys::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) verdict = check_bytes(fd, static_cast<uint64_t>(st.st_size));
+    if (sys::fstat(fd, &st) == 0 && st.regular()) verdict = check_bytes(fd, st.size);
   } catch (const std::bad_alloc&) {
     // left to the steps that need the memory too
   }
@@ -177,9 +174,8 @@ OutputCheck check_output(const std::vector<std::string>& names) {
 }
 
 bool is_existing_output(const std::string& log, const std::string& output) {
-  struct stat a, b;
-  return sys::stat(log.c_str(), &a) == 0 && sys::stat(output.c_str(), &b) == 0 && S_ISREG(a.st_mode) &&
-         same_file(a, b);
+  sys::Stat a, b;
+  return sys::stat(log.c_str(), &a) == 0 && sys::stat(output.c_str(), &b) == 0 && a.regular() && sys::same_file(a, b);
 }
 
 }  // namespace notepick

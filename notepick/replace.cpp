@@ -1,13 +1,12 @@
 #include "replace.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <memory>
 #include <string>
 
+#include "files.h"
 #include "output_stream.h"
 #include "scratch_file.h"
 #include "sysio.h"
@@ -21,22 +20,11 @@ constexpr int kMaxLinkHops = 40;
 constexpr int kMaxNameTries = 1000;
 constexpr size_t kCopyBlock = 64 * 1024;
 
-// Everything up to and including the last "/", or "" for a bare name.
-std::string directory_part(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
+// Everything up to and including the last directory separator, or "" for a bare name.
+std::string directory_part(const std::string& path) { return path.substr(0, directory_part_length(path)); }
 
 bool read_link(const std::string& path, std::string& target) {
-  for (size_t size = 256;; size *= 2) {
-    std::unique_ptr<char[]> buf(new char[size]);
-    ssize_t n = sys::readlink(path.c_str(), buf.get(), size);
-    if (n < 0) return false;
-    if (static_cast<size_t>(n) < size) {
-      target.assign(buf.get(), static_cast<size_t>(n));
-      return !target.empty();
-    }
-  }
+  return sys::readlink(path.c_str(), target) == 0 && !target.empty();
 }
 
 // The name a replacement must take: the output itself, or the file that its
@@ -44,20 +32,20 @@ bool read_link(const std::string& path, std::string& target) {
 struct LinkTarget {
   std::string path;
   bool exists = false;
-  struct stat st = {};
+  sys::Stat st;
 };
 
 bool final_link_target(const std::string& output, LinkTarget& target) {
   std::string current = output;
   for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
-    struct stat st;
+    sys::Stat st;
     if (sys::lstat(current.c_str(), &st) != 0) {
       if (errno != ENOENT) return false;
       target.path = current;
       target.exists = false;
       return true;
     }
-    if (!S_ISLNK(st.st_mode)) {
+    if (st.type != sys::FileType::symlink) {
       target.path = current;
       target.exists = true;
       target.st = st;
@@ -65,7 +53,7 @@ bool final_link_target(const std::string& output, LinkTarget& target) {
     }
     std::string link;
     if (!read_link(current, link)) return false;
-    current = link[0] == '/' ? link : directory_part(current) + link;
+    current = is_absolute_path(link) ? link : directory_part(current) + link;
   }
   return false;
 }
@@ -94,7 +82,7 @@ bool write_directly(const char* output, int source_fd) {
 
 // A short name of our own beside the output, so that it fits the file
 // system's name limit however long the output's name is.
-bool create_beside(ScratchFile& file, const std::string& dir, mode_t mode) {
+bool create_beside(ScratchFile& file, const std::string& dir, unsigned mode) {
   std::string stem = dir + ".npk" + std::to_string(::getpid()) + "-";
   for (int n = 0; n < kMaxNameTries; ++n) {
     if (file.create(stem + std::to_string(n), mode)) return true;
@@ -104,10 +92,10 @@ bool create_beside(ScratchFile& file, const std::string& dir, mode_t mode) {
 }
 
 // The owner and group are kept where the process may set them; the
-// permission bits always.
-bool take_over_ownership(int fd, const struct stat& old) {
-  if (sys::fchown(fd, old.st_uid, old.st_gid) != 0) sys::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-  return sys::fchmod(fd, old.st_mode & 07777) == 0;
+// permission bits (or on Windows the attributes) always.
+bool take_over_ownership(int fd, const sys::Stat& old) {
+  sys::fchown(fd, old);
+  return sys::fchmod(fd, old) == 0;
 }
 
 // Flushes the rename itself to disk. The output is already whole by then, so
@@ -135,24 +123,20 @@ bool replace_file(const LinkTarget& target, int source_fd) {
   return true;
 }
 
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 }  // namespace
 
 bool replace_output(const char* output, int source_fd) {
-  struct stat st;
+  sys::Stat st;
   bool exists = sys::stat(output, &st) == 0;
   if (!exists && errno != ENOENT) return false;
-  if (exists && S_ISDIR(st.st_mode)) return false;
-  if (exists && !S_ISREG(st.st_mode)) return write_directly(output, source_fd);
+  if (exists && st.directory()) return false;
+  if (exists && !st.regular()) return write_directly(output, source_fd);
   LinkTarget target;
   if (!final_link_target(output, target)) return false;
   // The name found must be the very file the output names (or, for a new
   // output, still free): anything else changed under us or cannot be renamed over.
   if (target.exists != exists) return false;
-  if (exists && (!S_ISREG(target.st.st_mode) || !same_file(st, target.st))) return false;
+  if (exists && (!target.st.regular() || !sys::same_file(st, target.st))) return false;
   return replace_file(target, source_fd);
 }
 

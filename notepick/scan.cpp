@@ -1,7 +1,5 @@
 #include "scan.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -56,8 +54,8 @@ void store_forum_code(const char* field, char* code) {
 int open_log(const char* name) {
   int fd = open_for_reading(name);
   if (fd < 0) return -1;
-  struct stat st;
-  if (sys::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  sys::Stat st;
+  if (sys::fstat(fd, &st) != 0 || st.directory()) {
     sys::close(fd);
     return -1;
   }

@@ -8,7 +8,7 @@
 
 namespace notepick {
 
-bool ScratchFile::create(const std::string& path, mode_t mode) {
+bool ScratchFile::create(const std::string& path, unsigned mode) {
   std::string name = path;  // made before the file, so that no signal finds it half set
   SignalBlock block;
   int fd = sys::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, mode);

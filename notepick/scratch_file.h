@@ -3,8 +3,6 @@
 // into place.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 
 #include "cleanup_signals.h"
@@ -22,7 +20,7 @@ class ScratchFile {
 
   // Creates `path` for reading and writing; never opens an existing file or
   // follows a link. False, with errno set, when that fails.
-  bool create(const std::string& path, mode_t mode);
+  bool create(const std::string& path, unsigned mode);
 
   // Gives the name `target` to the file, atomically; from then on it is no
   // longer removed. False, with errno set, when the rename fails.

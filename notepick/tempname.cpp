@@ -1,10 +1,9 @@
 #include "tempname.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdlib>
 
+#include "files.h"
 #include "sysio.h"
 
 namespace notepick {
@@ -16,12 +15,12 @@ constexpr size_t kTempBaseMax = 8;
 constexpr int kFirstTempNumber = 2;
 
 bool is_directory(const char* path) {
-  struct stat st;
-  return sys::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+  sys::Stat st;
+  return sys::stat(path, &st) == 0 && st.directory();
 }
 }  // namespace
 
-std::string temp_directory(std::initializer_list<const char*> candidates) {
+std::string temp_directory(const std::vector<const char*>& candidates) {
   std::string dir = ".";
   for (const char* candidate : candidates) {
     if (candidate && *candidate && is_directory(candidate)) {
@@ -29,12 +28,12 @@ std::string temp_directory(std::initializer_list<const char*> candidates) {
       break;
     }
   }
-  if (dir.back() != '/') dir += '/';
+  if (!is_directory_separator(dir.back())) dir += '/';
   return dir;
 }
 
 std::string temp_directory_from_environment() {
-  return temp_directory({std::getenv("TMP"), std::getenv("TMPDIR"), "/tmp"});
+  return temp_directory(temp_directory_candidates());
 }
 
 std::string temp_name(const std::string& directory, int number) {

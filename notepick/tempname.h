@@ -1,18 +1,18 @@
 // The temporary file's name: TEMP2, TEMP3, ... in the first usable directory.
 #pragma once
 
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "scratch_file.h"
 
 namespace notepick {
 
 // The first candidate that is set and names an existing directory, else ".",
-// with a "/" added unless it ends with one.
-std::string temp_directory(std::initializer_list<const char*> candidates);
+// with a "/" added unless it ends with a directory separator.
+std::string temp_directory(const std::vector<const char*>& candidates);
 
-// TMP, then TMPDIR, then /tmp, then ".".
+// The system's candidates (POSIX: TMP, TMPDIR, /tmp; Windows: TMP, TEMP), then ".".
 std::string temp_directory_from_environment();
 
 // The temporary name with number `number` (2 and up) in `directory`, or an

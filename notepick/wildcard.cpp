@@ -1,11 +1,9 @@
 #include "wildcard.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 
+#include "files.h"
 #include "sysio.h"
 
 namespace notepick {
@@ -17,46 +15,39 @@ constexpr char kWildcards[] = "*?";
 // True when the entry is a regular file or a directory; false for anything
 // else and for links that lead nowhere. Sets `failed` when it cannot tell.
 bool is_file_or_directory(const std::string& path, bool& failed) {
-  struct stat st;
+  sys::Stat st;
   if (sys::stat(path.c_str(), &st) != 0) {
     failed = errno != ENOENT && errno != ELOOP;
     return false;
   }
-  return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+  return st.regular() || st.directory();
 }
 
 // The matches of `pattern` in the directory `dir_part` (written with its "/",
 // or empty for the current one). False when the directory cannot be read.
 bool list_matches(const std::string& dir_part, const std::string& pattern, std::vector<std::string>& matches) {
-  DIR* dir = sys::opendir(dir_part.empty() ? "." : dir_part.c_str());
-  if (!dir) return errno == ENOENT || errno == ENOTDIR;
+  std::vector<std::string> names;
+  int listed = sys::list_directory(dir_part.empty() ? "." : dir_part.c_str(), names);
+  if (listed == -1) return errno == ENOENT || errno == ENOTDIR;  // no such directory: no matches
+  if (listed != 0) return false;
   bool failed = false;
-  for (;;) {
-    errno = 0;
-    struct dirent* entry = sys::readdir(dir);
-    if (!entry) {
-      failed = errno != 0;
-      break;
-    }
-    const char* name = entry->d_name;
-    if (name[0] == '.' || !wildcard_match(pattern.c_str(), name)) continue;
+  for (const std::string& name : names) {
+    if (name[0] == '.' || !wildcard_match(pattern.c_str(), name.c_str())) continue;
     std::string path = dir_part + name;
     if (is_file_or_directory(path, failed)) matches.push_back(std::move(path));
     if (failed) break;
   }
-  sys::closedir(dir);
   return !failed;
 }
 
 bool expand_argument(const std::string& arg, std::vector<std::string>& expanded) {
   size_t wildcard = arg.find_first_of(kWildcards);
-  size_t slash = arg.rfind('/');
-  bool in_last_component = wildcard != std::string::npos && (slash == std::string::npos || wildcard > slash);
+  size_t name_start = directory_part_length(arg);
+  bool in_last_component = wildcard != std::string::npos && wildcard >= name_start;
   if (!in_last_component) {
     expanded.push_back(arg);
     return true;
   }
-  size_t name_start = slash == std::string::npos ? 0 : slash + 1;
   std::vector<std::string> matches;
   if (!list_matches(arg.substr(0, name_start), arg.substr(name_start), matches)) return false;
   if (matches.empty()) {
@@ -77,7 +68,7 @@ bool wildcard_match(const char* pattern, const char* name) {
     if (*pattern == '*') {
       star = pattern++;
       resume = name;
-    } else if (*pattern == '?' || *pattern == *name) {
+    } else if (*pattern == '?' || same_name_byte(*pattern, *name)) {
       ++pattern;
       ++name;
     } else if (star) {

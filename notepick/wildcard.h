@@ -8,7 +8,8 @@
 namespace notepick {
 
 // "*" matches any run of bytes, "?" exactly one byte; every other byte
-// itself, case and all.
+// itself, case and all (on Windows an ASCII letter in either case, as the
+// system's own name lookup does).
 bool wildcard_match(const char* pattern, const char* name);
 
 // Replaces every argument whose last path component holds "*" or "?" by the

@@ -5,7 +5,21 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include "windows_shims.h"
+// Skips a test that needs what Windows lacks, saying what.
+#define POSIX_ONLY(reason) GTEST_SKIP() << "Windows has no " << reason
+#else
+#define POSIX_ONLY(reason) static_cast<void>(0)
+#endif
+
 namespace testing_support {
+
+#ifdef _WIN32
+inline constexpr bool kWindows = true;
+#else
+inline constexpr bool kWindows = false;
+#endif
 
 // A fresh directory under the system's temporary directory, removed with all
 // it holds when the object goes.

@@ -4,14 +4,26 @@
 
 #include <clocale>
 #include <string>
+#include <string_view>
+
+#include "terminal_text.h"
 
 namespace {
 
-// The run's character set for one test; the "C" locale again after it.
+// The run's character set for one test; the "C" locale again after it. On
+// Windows the character set is the program's code page, UTF-8 by the
+// manifest that the test program carries as the tools do: a case for
+// another character set is passed over there.
 class Locale {
  public:
+#ifdef _WIN32
+  explicit Locale(const char* name) : ok_(std::string_view(name).ends_with(".UTF-8") == locale_is_utf8()) {}
+  bool passed_over() const { return !ok_; }
+#else
   explicit Locale(const char* name) { ok_ = std::setlocale(LC_CTYPE, name) != nullptr; }
   ~Locale() { std::setlocale(LC_CTYPE, "C"); }
+  bool passed_over() const { return false; }
+#endif
   bool ok() const { return ok_; }
 
  private:
@@ -50,6 +62,7 @@ TEST(TypedOptions, KeywordsInUtf8AreStoredInShiftJisAndCountItsBytes) {
   };
   for (const Case& c : cases) {
     Locale locale(c.locale);
+    if (locale.passed_over()) continue;
     ASSERT_TRUE(locale.ok()) << c.locale << " is not installed";
     CardOptions options;
     EXPECT_EQ(add_keyword(options, c.from_letter.c_str()), c.result) << c.from_letter;
@@ -68,6 +81,7 @@ TEST(TypedOptions, WidthInUtf8IsStoredInShiftJisAndCountsItsBytes) {
   };
   for (const Case& c : cases) {
     Locale locale(c.locale);
+    if (locale.passed_over()) continue;
     ASSERT_TRUE(locale.ok()) << c.locale << " is not installed";
     CardOptions options;
     EXPECT_EQ(set_width(options, c.from_letter.c_str()), c.result) << c.from_letter;

@@ -107,6 +107,11 @@ TEST(InputStream, BinaryOffsetsAPositionedStreamAndBlocks) {
   EXPECT_TRUE(from.at_end());
 }
 
+#ifdef _WIN32
+TEST(InputStream, DirectoryFailsOnFirstRead) {
+  POSIX_ONLY("directory that opens as a file (opening it fails with EISDIR instead)");
+}
+#else
 TEST(InputStream, DirectoryFailsOnFirstRead) {
   TempDir dir;
   InputStream in(::open(dir.path().c_str(), O_RDONLY), StreamMode::text);
@@ -116,6 +121,7 @@ TEST(InputStream, DirectoryFailsOnFirstRead) {
   EXPECT_FALSE(in.at_end());
   EXPECT_EQ(in.error(), EISDIR);
 }
+#endif
 
 // Random logs made of the bytes that matter, long enough to cross block
 // boundaries at every kind of byte, against the byte-by-byte reference.

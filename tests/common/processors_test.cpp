@@ -3,35 +3,88 @@
 #include "processors.h"
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <bit>
+#else
 #include <sched.h>
+#endif
 
 namespace {
 
-TEST(Processors, FollowTheAffinity) {
-  cpu_set_t all;
-  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-  const unsigned allowed = static_cast<unsigned>(CPU_COUNT(&all));
-  EXPECT_GE(usable_processors(), 1u);
-  EXPECT_LE(usable_processors(), allowed);
+// The affinity that usable_processors asks: asked once, narrowed to some of
+// its processors, and put back.
+#ifdef _WIN32
+// The process's mask, within its processor group.
+class Affinity {
+ public:
+  Affinity() {
+    DWORD_PTR system = 0;
+    ok_ = GetProcessAffinityMask(GetCurrentProcess(), &all_, &system) != 0;
+  }
+  bool ok() const { return ok_; }
+  unsigned count() const { return static_cast<unsigned>(std::popcount(static_cast<unsigned long long>(all_))); }
+  bool narrow_to(unsigned want) const {
+    DWORD_PTR some = 0;
+    for (DWORD_PTR bit = 1; bit != 0 && want > 0; bit <<= 1) {
+      if (all_ & bit) {
+        some |= bit;
+        --want;
+      }
+    }
+    return SetProcessAffinityMask(GetCurrentProcess(), some) != 0;
+  }
+  bool restore() const { return SetProcessAffinityMask(GetCurrentProcess(), all_) != 0; }
 
-  // The calling thread alone is pinned: the affinity asked is its own.
-  for (unsigned want : {1u, 2u}) {
-    if (want > allowed) break;
+ private:
+  DWORD_PTR all_ = 0;
+  bool ok_ = false;
+};
+#else
+// The calling thread's alone is narrowed: the affinity asked is its own.
+class Affinity {
+ public:
+  Affinity() { ok_ = sched_getaffinity(0, sizeof all_, &all_) == 0; }
+  bool ok() const { return ok_; }
+  unsigned count() const { return static_cast<unsigned>(CPU_COUNT(&all_)); }
+  bool narrow_to(unsigned want) const {
     cpu_set_t some;
     CPU_ZERO(&some);
     unsigned taken = 0;
     for (int cpu = 0; cpu < CPU_SETSIZE && taken < want; ++cpu) {
-      if (CPU_ISSET(cpu, &all)) {
+      if (CPU_ISSET(cpu, &all_)) {
         CPU_SET(cpu, &some);
         ++taken;
       }
     }
-    ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+    return sched_setaffinity(0, sizeof some, &some) == 0;
+  }
+  bool restore() const { return sched_setaffinity(0, sizeof all_, &all_) == 0; }
+
+ private:
+  cpu_set_t all_;
+  bool ok_ = false;
+};
+#endif
+
+TEST(Processors, FollowTheAffinity) {
+  const Affinity affinity;
+  ASSERT_TRUE(affinity.ok());
+  const unsigned allowed = affinity.count();
+  EXPECT_GE(usable_processors(), 1u);
+  EXPECT_LE(usable_processors(), allowed);
+
+  for (unsigned want : {1u, 2u}) {
+    if (want > allowed) break;
+    ASSERT_TRUE(affinity.narrow_to(want));
     EXPECT_LE(usable_processors(), want);
+    EXPECT_GE(usable_processors(), 1u);
     EXPECT_EQ(helper_threads(7), usable_processors() - 1);
     EXPECT_EQ(helpers_beside_writer(7), usable_processors() < 2 ? 0u : usable_processors());
   }
-  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  ASSERT_TRUE(affinity.restore());
 }
 
 }  // namespace

@@ -59,6 +59,10 @@ TEST(ShiftJisFromUtf8, ConvertsOrTellsNoFormFromBadInput) {
       {"ab" + kEmoji, ShiftJisStatus::no_shift_jis_form, "", 2},
       {kTravelUtf8 + kYoshi, ShiftJisStatus::no_shift_jis_form, "", 6},
       {kTravelSjis, ShiftJisStatus::not_utf8, "", 0},
+      {"", ShiftJisStatus::converted, "", 0},
+      {"a?b\\~", ShiftJisStatus::converted, "a?b\\~", 0},  // a question mark is no refused character
+      {"\xE2\x91\xA0", ShiftJisStatus::converted, "\x87\x40", 0},  // a circled one
+      {"caf\xC3\xA9", ShiftJisStatus::no_shift_jis_form, "", 3},  // never written as a look-alike "e"
   };
   for (const auto& c : cases) {
     ShiftJisText text = shift_jis_from_utf8(c.utf8);

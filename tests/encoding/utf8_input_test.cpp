@@ -46,20 +46,29 @@ TEST(Utf8Input, TypedKeywordsAndWidthFollowTheLocale) {
       {FORUMCARD_PATH, kFixtures + "/forumcard/index.log", kEmoji},
   };
   for (const auto& tool : tools) {
-    std::vector<std::string> args{tool.log, card, "/K" + kTravelUtf8, "/K" + kEmoji, "/W" + kTravelUtf8, "/K" + kTravelSjis};
+    std::vector<std::string> args{tool.log, card, "/K" + kTravelUtf8, "/K" + kEmoji, "/W" + kTravelUtf8};
+    std::string keywords = "#K" + kTravelSjis + "\r\n";
+#ifndef _WIN32
+    // Shift JIS bytes passed by a script. A Windows command line is Unicode
+    // text: such bytes cannot reach a program there.
+    args.push_back("/K" + kTravelSjis);
+    keywords += "#K" + kTravelSjis + "\r\n";
+#endif
     RunResult utf8 = testing_support::run(tool.program, args, "", {"LC_ALL=C.UTF-8"});
     std::string cards = read_file(card);
     EXPECT_EQ(utf8.status, 0) << tool.program;
-    EXPECT_TRUE(holds(cards, "#K" + kTravelSjis + "\r\n#K" + kTravelSjis + "\r\n")) << tool.program;  // typed and scripted
+    EXPECT_TRUE(holds(cards, keywords)) << tool.program;  // typed (and scripted)
     EXPECT_TRUE(holds(cards, "#W" + kTravelSjis + "\r\n")) << tool.program;
     EXPECT_FALSE(holds(cards, kEmoji)) << tool.program;
     EXPECT_TRUE(holds(utf8.errors, kInvalidHead + tool.invalid_text + kInvalidTail)) << utf8.errors;
 
+#ifndef _WIN32  // there the code page (UTF-8, by the tools' manifest) decides, never LC_ALL
     RunResult c = testing_support::run(tool.program, args, "", {"LC_ALL=C"});
     cards = read_file(card);
     EXPECT_TRUE(holds(cards, "#K" + kTravelUtf8 + "\r\n#K" + kEmoji + "\r\n#K" + kTravelSjis + "\r\n")) << tool.program;
     EXPECT_TRUE(holds(cards, "#W" + kTravelUtf8 + "\r\n")) << tool.program;
     EXPECT_FALSE(holds(c.errors, kInvalidHead)) << c.errors;
+#endif
   }
 }
 

@@ -65,6 +65,7 @@ RunResult run_on(const ToolRun& t, ErrorChannel channel, const std::string& loca
 }
 
 TEST(Utf8Terminal, MessagesInUtf8OnlyOnAUtf8Terminal) {
+  if (testing_support::kWindows) POSIX_ONLY("pseudo-terminals");
   ASSERT_TRUE(utf8_locale_installed()) << "C.UTF-8 is not installed";
   TempDir dir;
   const std::string travel = "\xE6\x97\x85\xE8\xA1\x8C";  // "旅行", typed at the terminal
@@ -115,6 +116,7 @@ TEST(Utf8Terminal, TodaysBytesOnAPipeAndUnderC) {
     RunResult piped = testing_support::run_with_errors_on(ErrorChannel::pipe, LOGCARD_PATH, {}, {locale});
     EXPECT_EQ(piped.errors, usage) << locale;
   }
+  if (testing_support::kWindows) POSIX_ONLY("pseudo-terminals");
   // A locale that is not installed counts as no UTF-8 one, at a terminal too.
   RunResult missing = testing_support::run_with_errors_on(ErrorChannel::terminal, LOGCARD_PATH, {}, {"LC_ALL=xx_YY.UTF-8"});
   EXPECT_EQ(missing.errors, usage);

@@ -54,8 +54,10 @@ std::string FaultPoint::describe() const {
 WalkResult walk_faults(const Walk& walk) {
   WalkResult result;
   // A failed unblocking would leave signals blocked in this process.
+#ifndef _WIN32
   sigset_t signals_before;
   ::sigprocmask(SIG_SETMASK, nullptr, &signals_before);
+#endif
 
   walk.prepare();
   result.clean = run_captured(walk.run, [] { sys::start_trace(); });
@@ -70,7 +72,9 @@ WalkResult walk_faults(const Walk& walk) {
       SCOPED_TRACE(point.describe());
       walk.prepare();
       Outcome outcome = run_captured(walk.run, [&] { sys::inject_fault(call.kind, nth, error); });
+#ifndef _WIN32
       ::sigprocmask(SIG_SETMASK, &signals_before, nullptr);
+#endif
       ++result.runs;
       EXPECT_TRUE(outcome.fired) << "the run no longer makes this call";
       walk.check(point, outcome);

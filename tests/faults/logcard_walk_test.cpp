@@ -294,6 +294,11 @@ TEST(LogcardFaultWalk, ALogWithNothingToConvert) {
   std::printf("logcard, nothing converted: %zu fault points, %zu faulted runs\n", result.calls, result.runs);
 }
 
+#ifdef _WIN32
+TEST(LogcardFaults, AReadFailingInsideALineHandsOverThePiece) {
+  POSIX_ONLY("/proc/self/fd to open a pipe by name");
+}
+#else
 // The log comes through a pipe that holds a note cut inside a body line; the
 // next read fails. The piece is copied as a line and the card is closed.
 TEST(LogcardFaults, AReadFailingInsideALineHandsOverThePiece) {
@@ -317,5 +322,6 @@ TEST(LogcardFaults, AReadFailingInsideALineHandsOverThePiece) {
   EXPECT_TRUE(ends_with(card, "Size 1 bytes Date: Sun 12/05/93 From: PXA01234\r\nwhole line\r\nhalf a li\r\n#E\r\n\r\n"))
       << card;
 }
+#endif
 
 }  // namespace

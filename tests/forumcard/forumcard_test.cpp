@@ -166,8 +166,13 @@ TEST(Forumcard, FailureStatuses) {
        crlf("Can't open output file: No such file or directory\n")},
       {"directory as card file", dir.file("log"), dir.file("subdir"), 2,
        crlf("Can't open output file: Is a directory\n")},
+#ifdef _WIN32
+      // Windows opens no directory as a file: the log cannot be opened at all.
+      {"directory as log", dir.file("subdir"), dir.file("c3"), 1, crlf("Can't open input file: Is a directory\n")},
+#else
       {"directory as log", dir.file("subdir"), dir.file("c3"), 3,
        kBannerLine + crlf("Error processing file: Is a directory\n")},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,7 +182,11 @@ TEST(Forumcard, FailureStatuses) {
   }
   EXPECT_FALSE(file_exists(dir.file("c1")));
   EXPECT_FALSE(file_exists(dir.file("c2")));
-  EXPECT_EQ(read_file(dir.file("c3")), "");  // created before the read failed
+  if (testing_support::kWindows) {
+    EXPECT_FALSE(file_exists(dir.file("c3")));
+  } else {
+    EXPECT_EQ(read_file(dir.file("c3")), "");  // created before the read failed
+  }
 }
 
 TEST(Forumcard, LogWithoutIndexLinesLeavesAnEmptyCardFile) {
@@ -197,9 +206,14 @@ TEST(Forumcard, CardFileThatIsTheLogIsRefused) {
   write_file(dir.file("log"), log);
   ::mkdir(dir.file("sub").c_str(), 0700);
   ASSERT_EQ(::link(dir.file("log").c_str(), dir.file("hard").c_str()), 0);
-  ASSERT_EQ(::symlink(dir.file("log").c_str(), dir.file("soft").c_str()), 0);
-  for (const std::string& cards : {dir.file("log"), dir.file("hard"), dir.file("soft"),
-                                   dir.file("sub/../log")}) {
+  std::vector<std::string> names{dir.file("log"), dir.file("hard"), dir.file("sub/../log")};
+  if (!testing_support::kWindows) {
+    ASSERT_EQ(::symlink(dir.file("log").c_str(), dir.file("soft").c_str()), 0);
+    names.push_back(dir.file("soft"));
+  } else {
+    names.push_back(dir.file("sub\\..\\log"));
+  }
+  for (const std::string& cards : names) {
     SCOPED_TRACE(cards);
     RunResult r = forumcard({dir.file("log"), cards, "/I"});
     EXPECT_EQ(r.status, 2);

@@ -5,18 +5,37 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/socket.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
+#include "sysio.h"
 #include "test_support.h"
 
 using testing_support::TempDir;
 
 namespace {
 
+#ifdef _WIN32
+// No sockets for a descriptor here: the bytes come from a pipe, and the read
+// after them fails as a reset connection would.
+struct FailingLog {
+  explicit FailingLog(const std::string& bytes) {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    read_fd = fds[0];
+    EXPECT_EQ(::write(fds[1], bytes.data(), static_cast<unsigned>(bytes.size())), static_cast<int>(bytes.size()));
+    ::close(fds[1]);
+    sys::inject_fault(sys::Call::read, 2, ECONNRESET);
+  }
+  ~FailingLog() { sys::clear_fault(); }
+  int read_fd;
+};
+#else
 struct FailingLog {
   explicit FailingLog(const std::string& bytes) {
     int fds[2];
@@ -28,6 +47,7 @@ struct FailingLog {
   }
   int read_fd;
 };
+#endif
 
 // Converts the log and returns the card file's bytes.
 std::string convert(const std::string& log, Stop expected_stop) {

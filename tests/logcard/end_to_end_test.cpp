@@ -37,7 +37,7 @@ bool is_empty_regular_file(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
 }
 
-bool is_char_device(const char* path) {
+[[maybe_unused]] bool is_char_device(const char* path) {
   struct stat st;
   return ::stat(path, &st) == 0 && S_ISCHR(st.st_mode);
 }
@@ -102,7 +102,7 @@ TEST(Logcard, UsageForFewerThanTwoFiles) {
 }
 
 TEST(Logcard, ErrorRoutineCodes) {
-  enum CardAfter { absent, empty };
+  enum CardAfter { absent, empty, kept };
   TempDir dir;
   std::filesystem::create_directory(dir.file("sub"));
   const std::string log = kFixtures + "session.log", card = dir.file("card");
@@ -120,27 +120,43 @@ TEST(Logcard, ErrorRoutineCodes) {
       {{log, dir.file("no/card")}, 2, perror_line("Can't open output file", "No such file or directory"),
        absent},
       {{log, dir.file("sub")}, 2, perror_line("Can't open output file", "Is a directory"), absent},
+#ifdef _WIN32
+      // Windows opens no directory as a file: the log cannot be opened at all.
+      {{dir.file("sub"), card}, 1, perror_line("Can't open input file", "Is a directory"), kept},
+#else
       {{dir.file("sub"), card}, 3, banner + perror_line("Error processing file", "Is a directory"), empty},
+#endif
       {{log, card, "/H" + dir.file("missing.txt")}, 4,
        perror_line("Can't open Option file", "No such file or directory"), empty},
       {{log, card, "/H" + kFixtures + "handles.txt", "/B"}, 4,
        perror_line("Can't open Option file", "No such file or directory"), empty},
+#ifdef _WIN32
+      {{log, card, "/H" + dir.file("sub")}, 4, perror_line("Can't open Option file", "Is a directory"), empty},
+#else
       {{log, card, "/H" + dir.file("sub")}, 1, perror_line("Can't open input file", "Is a directory"), empty},
+#endif
   };
   for (const auto& c : cases) {
-    if (c.after == empty) write_file(card, "#S\r\nold cards\r\n");
+    if (c.after != absent) write_file(card, "#S\r\nold cards\r\n");
     RunResult r = logcard(c.args);
     EXPECT_EQ(r.status, c.status) << c.errors;
     EXPECT_EQ(r.errors, c.errors);
     if (c.after == absent) {
       EXPECT_FALSE(file_exists(card)) << c.errors;
-    } else {
+    } else if (c.after == empty) {
       EXPECT_TRUE(is_empty_regular_file(card)) << c.errors;
+    } else {
+      EXPECT_EQ(read_file(card), "#S\r\nold cards\r\n") << c.errors;
     }
     std::filesystem::remove(card);
   }
 }
 
+#ifdef _WIN32
+TEST(Logcard, CardWriteFailureIsReported) {
+  POSIX_ONLY("/dev/full (the fault walks fail writes with ENOSPC instead)");
+}
+#else
 TEST(Logcard, CardWriteFailureIsReported) {
   const std::string no_space = perror_line("Can't write output file", "No space left on device");
   // Noticed at the final flush.
@@ -158,6 +174,7 @@ TEST(Logcard, CardWriteFailureIsReported) {
   EXPECT_LT(std::count(big.errors.begin(), big.errors.end(), '>'), 2000);
   EXPECT_TRUE(is_char_device("/dev/full"));
 }
+#endif
 
 TEST(Logcard, CountsBeyondSixteenBits) {
   TempDir dir;
@@ -197,15 +214,17 @@ TEST(Logcard, RefusesToEmptyAnInput) {
   const struct {
     std::vector<std::string> args;
     std::string errors;
+    bool symlink = false;
   } cases[] = {
       {{log, log}, refused},
       {{log, dir.file("hard")}, refused},
-      {{dir.file("sym"), log}, refused},
+      {{dir.file("sym"), log}, refused, true},
       {{log, handles, "/H" + handles}, refused},
-      {{log, dir.file("hsym"), "/X1", "/B" + handles}, invalid_x1 + refused},
-      {{log, handles, "/Hother.txt", "/H" + dir.file("hsym")}, refused},
+      {{log, dir.file("hsym"), "/X1", "/B" + handles}, invalid_x1 + refused, true},
+      {{log, handles, "/Hother.txt", "/H" + dir.file("hsym")}, refused, true},
   };
   for (const auto& c : cases) {
+    if (testing_support::kWindows && c.symlink) continue;  // no symbolic links there
     RunResult r = logcard(c.args);
     EXPECT_EQ(r.status, 2) << c.args[1];
     EXPECT_EQ(r.errors, c.errors) << c.args[1];
@@ -228,7 +247,11 @@ TEST(Logcard, RefusesAFileThatIsNoCardFile) {
   const std::string log = dir.file("my1.log"), card = dir.file("my1.crd");
   write_file(log, fixture("session.log"));
   write_file(card, fixture("session.card"));
-  ::symlink(log.c_str(), dir.file("link").c_str());
+  if (testing_support::kWindows) {
+    ::link(log.c_str(), dir.file("link").c_str());  // the other name Windows has
+  } else {
+    ::symlink(log.c_str(), dir.file("link").c_str());
+  }
   const std::string invalid_x =
       "\r\n\x96\xb3\x8c\xf8\x82\xc8\x83I\x83v\x83V\x83\x87\x83\x93 x \x82\xf0\x96\xb3\x8e\x8b\x82\xb5\x82\xdc"
       "\x82\xb7\x81" "B\r\n";  // "\n無効なオプション x を無視します。\n"
@@ -313,6 +336,11 @@ TEST(Logcard, NoCardLineBreaksInTwo) {
   EXPECT_NE(card.find("\r\nTitle: trip\r\r\nSize 1 bytes"), std::string::npos);
 }
 
+#ifdef _WIN32
+TEST(Logcard, WritesIntoAFifo) {
+  POSIX_ONLY("FIFOs");
+}
+#else
 // A FIFO is written as before: it has no head to look at.
 TEST(Logcard, WritesIntoAFifo) {
   TempDir dir;
@@ -327,7 +355,20 @@ TEST(Logcard, WritesIntoAFifo) {
   ::close(reader);
   EXPECT_EQ(std::string(bytes, n > 0 ? static_cast<size_t>(n) : 0), fixture("mail-only.card"));
 }
+#endif
 
+#ifdef _WIN32
+// NUL, the null device there, takes the cards and is never removed.
+TEST(Logcard, RemovesOnlyARegularCardFile) {
+  for (const char* null_device : {"NUL", "nul"}) {
+    RunResult null_run = logcard({kFixtures + "nothing.log", null_device});
+    EXPECT_EQ(null_run.status, 0);
+    RunResult converted = logcard({kFixtures + "session.log", null_device});
+    EXPECT_EQ(converted.status, 0);
+    EXPECT_EQ(converted.errors, fixture("session.stderr"));
+  }
+}
+#else
 TEST(Logcard, RemovesOnlyARegularCardFile) {
   RunResult null_run = logcard({kFixtures + "nothing.log", "/dev/null"});
   EXPECT_EQ(null_run.status, 0);
@@ -347,5 +388,7 @@ TEST(Logcard, RemovesOnlyARegularCardFile) {
   EXPECT_EQ(converted.errors, fixture("session.stderr"));
   EXPECT_TRUE(is_char_device("/dev/null"));
 }
+
+#endif
 
 }  // namespace

@@ -116,7 +116,8 @@ TEST(LookupTable, OpenAndReadFailures) {
   EXPECT_EQ(missing.error, ENOENT);
   EXPECT_EQ(load_lookup_file("", t).status, LoadStatus::cannot_open);
   LoadResult directory = load_lookup_file(dir.path().c_str(), t);
-  EXPECT_EQ(directory.status, LoadStatus::read_failed);
+  // A directory opens as a file on POSIX and fails its first read; Windows opens none.
+  EXPECT_EQ(directory.status, testing_support::kWindows ? LoadStatus::cannot_open : LoadStatus::read_failed);
   EXPECT_EQ(directory.error, EISDIR);
 }
 

@@ -234,6 +234,11 @@ TEST(Parallel, AFailedWriteEndsTheRunWithTheCardsBeforeIt) {
   }
 }
 
+#ifdef _WIN32
+TEST(Parallel, ToolGivesThePipesCardFileAndMessages) {
+  POSIX_ONLY("/bin/sh or /dev/stdin to give the log through a pipe");
+}
+#else
 // The whole tool: a log big enough to be converted in stretches gives what
 // the same log read from a pipe, by the loop alone, gives.
 TEST(Parallel, ToolGivesThePipesCardFileAndMessages) {
@@ -252,5 +257,6 @@ TEST(Parallel, ToolGivesThePipesCardFileAndMessages) {
   EXPECT_GT(card.size(), 1000000u);
   EXPECT_TRUE(card == testing_support::read_file(dir.file("pipe.crd")));
 }
+#endif
 
 }  // namespace

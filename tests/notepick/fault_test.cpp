@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -150,7 +152,9 @@ TEST(Faults, EveryFailingCallLeavesTheOutputWholeOldOrNew) {
     }
     struct stat st;
     ASSERT_EQ(::stat(setup.out.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (!testing_support::kWindows) {
+      EXPECT_EQ(st.st_mode & 07777, 0640u);  // no permission bits on Windows
+    }
     if (p.kind != sys::Call::unlink) {  // a removal that fails leaves its file; nothing else may
       EXPECT_EQ(ws.temp_files(), Names{});
       EXPECT_EQ(ws.files(), files);
@@ -306,6 +310,11 @@ TEST(Faults, AnOutputThatCannotBeReplaced) {
   EXPECT_EQ(ws.read("A.LOG"), fixture("A.LOG"));
 }
 
+#ifdef _WIN32
+TEST(Faults, AFileSizeLimitMakesTheRunFailNotTheOutput) {
+  POSIX_ONLY("file size limit (ulimit -f)");
+}
+#else
 TEST(Faults, AFileSizeLimitMakesTheRunFailNotTheOutput) {
   Workspace ws;
   for (const char* log : {"A.LOG", "B.LOG", "C.LOG"}) ws.put_fixture(log);
@@ -321,7 +330,9 @@ TEST(Faults, AFileSizeLimitMakesTheRunFailNotTheOutput) {
   EXPECT_EQ(ws.read("OUT.LOG"), old);
   EXPECT_EQ(ws.temp_files(), Names{});
 }
+#endif
 
+#ifndef _WIN32
 // A child running notepick, killed if the test ends early.
 struct Child {
   pid_t pid = -1;
@@ -341,6 +352,13 @@ bool wait_until(const std::function<bool()>& done) {
   return false;
 }
 
+#endif
+
+#ifdef _WIN32
+TEST(Faults, AnInterruptRemovesTheTemporaryFileAndLeavesTheOutput) {
+  POSIX_ONLY("FIFOs, fork or signals sent to a process");
+}
+#else
 // The log FIFO.LOG is a FIFO: the scan reads what the test writes into it, and
 // copying its note later waits for a writer that never comes, with the
 // temporary file in place. Then the signal arrives.
@@ -386,5 +404,6 @@ TEST(Faults, AnInterruptRemovesTheTemporaryFileAndLeavesTheOutput) {
     EXPECT_EQ(ws.files(), (Names{"A.LOG", "FIFO.LOG", "OUT.LOG"})) << sig;
   }
 }
+#endif
 
 }  // namespace

@@ -123,10 +123,15 @@ TEST(Program, AnOutputThatIsNoBaseNoteFileIsRefused) {
   }
 
   // The output is one of the logs under another name: read, as before.
-  ASSERT_EQ(::symlink("b.log", ws.path("link").c_str()), 0);
+  if (testing_support::kWindows) {
+    ASSERT_EQ(::link(ws.path("b.log").c_str(), ws.path("link").c_str()), 0);
+  } else {
+    ASSERT_EQ(::symlink("b.log", ws.path("link").c_str()), 0);
+  }
   r = ws.run({"a.log", "b.log", "link"});
   EXPECT_EQ(r.status, 0) << r.errors;
-  EXPECT_EQ(ws.read("b.log").substr(0, 4), "Note");
+  // A hard link's other name keeps the old file when the output's name is replaced.
+  EXPECT_EQ(ws.read(testing_support::kWindows ? "link" : "b.log").substr(0, 4), "Note");
 }
 
 // Every output notepick writes is a base-note file that gives all its notes
@@ -218,6 +223,21 @@ TEST(Program, TemporaryNameProblems) {
   EXPECT_EQ(ws.read("OUT"), kOldOutput);
 }
 
+#ifdef _WIN32
+// NUL, the null device there, is written directly and stays; no temporary
+// file is left. (No device there fills up as /dev/full does.)
+TEST(Program, DevicesAreWrittenDirectly) {
+  Workspace ws;
+  ws.put_fixture("A.LOG");
+  for (const char* null_device : {"NUL", "nul"}) {
+    auto r = ws.run({"A.LOG", null_device});
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_NE(r.errors.find(updated(null_device)), std::string::npos) << r.errors;
+    EXPECT_EQ(ws.temp_files(), Names{});
+    EXPECT_EQ(ws.files(), Names{"A.LOG"});
+  }
+}
+#else
 TEST(Program, DevicesAreWrittenDirectly) {
   Workspace ws;
   ws.put_fixture("A.LOG");
@@ -239,7 +259,13 @@ TEST(Program, DevicesAreWrittenDirectly) {
   EXPECT_EQ(r.errors, kBanner + "A.LOG >>> 3" + kFound + kSorting + kRemoving + "Error :Can't Update /dev/full \r\n");
   EXPECT_EQ(ws.temp_files(), Names{});
 }
+#endif
 
+#ifdef _WIN32
+TEST(Program, ALinkedOutputReplacesTheFileItPointsTo) {
+  POSIX_ONLY("symbolic links");
+}
+#else
 TEST(Program, ALinkedOutputReplacesTheFileItPointsTo) {
   Workspace ws;
   ws.put_fixture("A.LOG");
@@ -267,7 +293,13 @@ TEST(Program, ALinkedOutputReplacesTheFileItPointsTo) {
   EXPECT_EQ(ws.files(), (Names{"A.LOG", "link1", "link2", "loop", "sub"}));
   EXPECT_EQ(notepick_test::entries(ws.path("sub")), (Names{"dangling", "new.txt", "real.txt"}));
 }
+#endif
 
+#ifdef _WIN32
+TEST(Program, AReplacedOutputKeepsItsModeAndOwnerANewOneFollowsTheUmask) {
+  POSIX_ONLY("permission bits, owners or umask");
+}
+#else
 TEST(Program, AReplacedOutputKeepsItsModeAndOwnerANewOneFollowsTheUmask) {
   Workspace ws;
   ws.put_fixture("A.LOG");
@@ -294,6 +326,7 @@ TEST(Program, AReplacedOutputKeepsItsModeAndOwnerANewOneFollowsTheUmask) {
   ASSERT_EQ(::stat(ws.path("NEW").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
 }
+#endif
 
 // Offsets are 64 bits: a note beyond 2 GiB is found and copied from the right place.
 TEST(Program, NotesBeyondTwoGibibytes) {
@@ -302,7 +335,7 @@ TEST(Program, NotesBeyondTwoGibibytes) {
   std::string note = note_text(1, "BIG", 1, "far out\r\n");
   int fd = ::open(log.c_str(), O_WRONLY | O_CREAT, 0600);
   ASSERT_GE(fd, 0);
-  off_t far = (off_t{1} << 31) + 1000;
+  const long long far = (1LL << 31) + 1000;  // 64 bits on every system
   ASSERT_EQ(::pwrite(fd, "\r\n", 2, far - 2), 2);  // the zeros before it end in a line of their own
   ASSERT_EQ(::pwrite(fd, note.data(), note.size(), far), static_cast<ssize_t>(note.size()));
   ::close(fd);

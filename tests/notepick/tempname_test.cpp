@@ -46,7 +46,11 @@ TEST(CreateTempFile, SkipsEveryNameThatExistsWhateverItIs) {
   TempDir dir;
   std::string base = dir.path() + "/";
   testing_support::write_file(base + "TEMP2", "someone else's");
-  ASSERT_EQ(::symlink((base + "victim").c_str(), (base + "TEMP3").c_str()), 0);  // dangling link
+  if (testing_support::kWindows) {
+    testing_support::write_file(base + "TEMP3", "");  // no links to be had there
+  } else {
+    ASSERT_EQ(::symlink((base + "victim").c_str(), (base + "TEMP3").c_str()), 0);  // dangling link
+  }
   ASSERT_EQ(::mkdir((base + "TEMP4").c_str(), 0700), 0);
   {
     ScratchFile file(ScratchSlot::temporary);
@@ -55,7 +59,9 @@ TEST(CreateTempFile, SkipsEveryNameThatExistsWhateverItIs) {
     EXPECT_EQ(file.path(), base + "TEMP5");
     struct stat st;
     ASSERT_EQ(::stat(file.path().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    if (!testing_support::kWindows) {
+      EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
   }
   EXPECT_FALSE(file_exists(base + "TEMP5"));  // removed with the object
   EXPECT_FALSE(file_exists(base + "victim"));

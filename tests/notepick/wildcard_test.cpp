@@ -12,6 +12,7 @@
 #include "test_support.h"
 
 using namespace notepick;
+using testing_support::kWindows;
 using testing_support::TempDir;
 
 namespace {
@@ -26,9 +27,12 @@ TEST(WildcardMatch, StarAnyRunQuestionOneByte) {
       {"*", "A.LOG", true},         {"*.LOG", "A.LOG", true},     {"*.LOG", "A.LOG.BAK", false},
       {"*.LOG", ".LOG", true},      {"?.LOG", "AB.LOG", false},   {"??.LOG", "AB.LOG", true},
       {"A*B*C", "AxxBxxC", true},   {"A*B*C", "AxxCxxB", false},  {"*a*", "bab", true},
-      {"*.log", "A.LOG", false},    {"[AB].LOG", "A.LOG", false}, {"[AB].LOG", "[AB].LOG", true},
+      {"*.log", "A.LOG", kWindows}, {"[AB].LOG", "A.LOG", false}, {"[AB].LOG", "[AB].LOG", true},
       {"\\*", "\\x", true},         {"?", "\x83", true},          {"**", "", true},
       {"?", "", false},             {"A*", "A", true},            {"*A", "BA", true},
+      // Letter case counts, but not on Windows; and only ASCII letters fold there.
+      {"a?c", "ABC", kWindows},     {"*Z", "xz", kWindows},       {"\x82\x60", "\x82\x81", false},
+      {"[", "{", false},            {"@", "`", false},
   };
   for (const auto& c : cases) EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
@@ -41,6 +45,7 @@ std::vector<std::string> expand(const std::vector<std::string>& args) {
 }
 
 TEST(ExpandArguments, ExpandsOnlyTheLastComponent) {
+  if (kWindows) POSIX_ONLY("symbolic links, FIFOs or names that differ in letter case alone");
   TempDir dir;
   std::string d = dir.path() + "/";
   for (const char* name : {"B.LOG", "A.LOG", "a.LOG", ".H.LOG", "C.TXT"}) testing_support::write_file(d + name, "");
@@ -62,6 +67,17 @@ TEST(ExpandArguments, ExpandsOnlyTheLastComponent) {
   ASSERT_EQ(::chdir(dir.path().c_str()), 0);
   EXPECT_EQ(expand({"*.TXT"}), (std::vector<std::string>{"C.TXT"}));
   ASSERT_EQ(::chdir(cwd), 0);
+}
+
+// The names a pattern matches regardless of letter case on Windows are still
+// sorted by their bytes; the directory part may use backslashes.
+TEST(ExpandArguments, OnWindowsLetterCaseIsIgnoredAndTheOrderStaysByBytes) {
+  if (!kWindows) GTEST_SKIP() << "POSIX names keep their letter case";
+  TempDir dir;
+  std::string d = dir.path() + "\\";
+  for (const char* name : {"b.LOG", "C.log", "A.Log", "D.TXT"}) testing_support::write_file(d + name, "");
+  EXPECT_EQ(expand({d + "*.LOG"}), (std::vector<std::string>{d + "A.Log", d + "C.log", d + "b.LOG"}));
+  EXPECT_EQ(expand({d + "?.txt"}), (std::vector<std::string>{d + "D.TXT"}));
 }
 
 TEST(ExpandArguments, FailsWhenADirectoryCannotBeRead) {

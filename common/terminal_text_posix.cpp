@@ -1,0 +1,22 @@
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+
+#include "terminal_text.h"
+
+void adopt_environment_character_set() { std::setlocale(LC_CTYPE, ""); }
+
+bool locale_is_utf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+bool is_utf8_terminal(int fd) { return locale_is_utf8() && isatty(fd) == 1; }
+
+// A terminal here takes bytes.
+bool is_utf16_console(int) { return false; }
+
+int write_to_console(int, const char16_t*, size_t) { return ENOTTY; }
