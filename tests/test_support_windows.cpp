@@ -204,3 +204,9 @@ int link(const char* existing, const char* name) {
   errno = EACCES;
   return -1;
 }
+
+unsigned file_attributes(const char* path) { return GetFileAttributesW(testing_support::wide(path).c_str()); }
+
+bool set_file_attributes(const char* path, unsigned attributes) {
+  return SetFileAttributesW(testing_support::wide(path).c_str(), attributes);
+}
