@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -93,9 +94,16 @@ int run_child(const std::string& program, const std::vector<std::string>& args, 
   PROCESS_INFORMATION child = {};
   std::wstring dir = wide(directory);
   std::wstring app = wide(program);
-  if (!CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, block.data(),
-                      dir.empty() ? nullptr : dir.c_str(), &startup, &child)) {
-    throw std::runtime_error("cannot start " + program);
+  // Under load, wine now and then fails to start a process at the first try.
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, block.data(),
+                       dir.empty() ? nullptr : dir.c_str(), &startup, &child)) {
+      break;
+    }
+    DWORD error = GetLastError();
+    if (attempt == 5) throw std::runtime_error("cannot start " + program + ": error " + std::to_string(error));
+    std::fprintf(stderr, "starting %s failed with error %lu; trying again\n", program.c_str(), error);
+    Sleep(100 * attempt);
   }
   CloseHandle(child.hThread);
   if (while_running) while_running();
@@ -195,4 +203,10 @@ int link(const char* existing, const char* name) {
   if (CreateHardLinkW(testing_support::wide(name).c_str(), testing_support::wide(existing).c_str(), nullptr)) return 0;
   errno = EACCES;
   return -1;
+}
+
+unsigned file_attributes(const char* path) { return GetFileAttributesW(testing_support::wide(path).c_str()); }
+
+bool set_file_attributes(const char* path, unsigned attributes) {
+  return SetFileAttributesW(testing_support::wide(path).c_str(), attributes);
 }

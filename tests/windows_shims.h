@@ -54,3 +54,8 @@ inline ssize_t pwrite(int fd, const void* buf, size_t count, long long offset) {
   if (::_lseeki64(fd, offset, SEEK_SET) < 0) return -1;
   return ::_write(fd, buf, static_cast<unsigned>(count));
 }
+
+// A file's attributes (FILE_ATTRIBUTE_*), in test_support_windows.cpp.
+constexpr unsigned kHiddenAttribute = 0x2;
+unsigned file_attributes(const char* path);
+bool set_file_attributes(const char* path, unsigned attributes);

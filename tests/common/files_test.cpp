@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +52,41 @@ TEST(NameBytes, OnlyWindowsFoldsAsciiLetters) {
   EXPECT_EQ(same_name_byte('a', 'A'), kWindows);
   EXPECT_EQ(same_name_byte('Z', 'z'), kWindows);
   for (auto [a, b] : {std::pair{'@', '`'}, {'[', '{'}, {'\x82', '\xA2'}, {'1', 'Q'}}) EXPECT_FALSE(same_name_byte(a, b));
+}
+
+// Where temporary files go: TMP first everywhere, then TMPDIR and /tmp on
+// POSIX, TEMP on Windows (and the current directory after them).
+TEST(TempDirectory, CandidatesComeFromTheEnvironmentInTheSystemsOrder) {
+  const char* second = kWindows ? "TEMP" : "TMPDIR";
+  struct Saved {
+    const char* name;
+    bool set;
+    std::string value;
+  } saved[] = {{"TMP", false, ""}, {second, false, ""}};
+  for (Saved& v : saved) {
+    const char* value = std::getenv(v.name);
+    v.set = value != nullptr;
+    if (value) v.value = value;
+  }
+  ::setenv("TMP", "first-dir", 1);
+  ::setenv(second, "second-dir", 1);
+  std::vector<const char*> candidates = temp_directory_candidates();
+  ASSERT_EQ(candidates.size(), kWindows ? 2u : 3u);
+  EXPECT_STREQ(candidates[0], "first-dir");
+  EXPECT_STREQ(candidates[1], "second-dir");
+  if (!kWindows) {
+    EXPECT_STREQ(candidates[2], "/tmp");
+  }
+  ::unsetenv("TMP");
+  candidates = temp_directory_candidates();
+  EXPECT_EQ(candidates[0], nullptr);
+  for (const Saved& v : saved) {
+    if (v.set) {
+      ::setenv(v.name, v.value.c_str(), 1);
+    } else {
+      ::unsetenv(v.name);
+    }
+  }
 }
 
 // A positioned read leaves the descriptor's offset alone, and several threads

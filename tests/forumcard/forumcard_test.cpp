@@ -22,6 +22,9 @@ namespace {
 const std::string kFixtures = std::string(FIXTURES_DIR) + "/forumcard/";
 const std::string kBannerLine = crlf(forumcard_text::kBanner);
 const std::string kKaigi = "\x89\xef\x8b" "c";  // "会議"
+// The same word as typed: a Windows command line is text, which reaches the
+// program in UTF-8 (its code page); POSIX hands the bytes over as they are.
+const std::string kKaigiTyped = testing_support::kWindows ? "\xE4\xBC\x9A\xE8\xAD\xB0" : kKaigi;
 const std::string kAt = "\x81\x97";              // "＠"
 
 RunResult forumcard(const std::vector<std::string>& args) { return testing_support::run(FORUMCARD_PATH, args); }
@@ -66,7 +69,7 @@ TEST(Forumcard, CardGroupsOfTheFixtureLog) {
   EXPECT_EQ(r.errors, kBannerLine);
   EXPECT_EQ(read_file(cards), read_file(kFixtures + "index.cards"));
 
-  r = forumcard({kFixtures + "index.log", cards, "/W40", "/W60", "/KPC", "/K" + kKaigi, "/I"});
+  r = forumcard({kFixtures + "index.log", cards, "/W40", "/W60", "/KPC", "/K" + kKaigiTyped, "/I"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.errors, kBannerLine);
   EXPECT_EQ(read_file(cards), read_file(kFixtures + "index_options.cards"));
@@ -97,7 +100,7 @@ TEST(Forumcard, InvalidOptionsAreReportedAndChangeNothing) {
   std::string cards = dir.file("cards");
   RunResult r = forumcard({kFixtures + "index.log", cards, "/k", "/W40", "/wx", "/W60", "/i", "/",
                            "/KPC", "/x12", "/K" + std::string(79, 'k'), "/W" + std::string(77, '9'),
-                           "/K" + kKaigi, "/I"});
+                           "/K" + kKaigiTyped, "/I"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.errors, invalid_option("") + invalid_option("x") + invalid_option("") +
                           invalid_option("") + invalid_option("12") +

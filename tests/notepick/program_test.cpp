@@ -296,6 +296,21 @@ TEST(Program, ALinkedOutputReplacesTheFileItPointsTo) {
 #endif
 
 #ifdef _WIN32
+// What Windows keeps of a file instead: its attributes go to the replacement.
+TEST(Program, AReplacedOutputKeepsItsAttributes) {
+  Workspace ws;
+  ws.put_fixture("A.LOG");
+  auto r = ws.run({"A.LOG", "OUT"});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(file_attributes(ws.path("OUT").c_str()) & kHiddenAttribute, 0u);
+  ASSERT_TRUE(set_file_attributes(ws.path("OUT").c_str(), kHiddenAttribute));
+  ws.put_fixture("B.LOG");
+  r = ws.run({"A.LOG", "B.LOG", "OUT"});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_NE(ws.read("OUT"), fixture("A_ONLY.TXT"));
+  EXPECT_NE(file_attributes(ws.path("OUT").c_str()) & kHiddenAttribute, 0u);
+}
+
 TEST(Program, AReplacedOutputKeepsItsModeAndOwnerANewOneFollowsTheUmask) {
   POSIX_ONLY("permission bits, owners or umask");
 }
