@@ -16,12 +16,6 @@ int empty_file(int fd) {
   return sys::ftruncate(fd, 0);
 }
 
-bool same_regular_file(int fd1, int fd2) {
-  sys::Stat a, b;
-  if (sys::fstat(fd1, &a) != 0 || sys::fstat(fd2, &b) != 0) return false;
-  return a.regular() && b.regular() && sys::same_file(a, b);
-}
-
 namespace {
 int compare_stats(const sys::Stat& a, const sys::Stat& b) {
   bool same = a.regular() && b.regular() && sys::same_file(a, b);

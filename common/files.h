@@ -18,9 +18,6 @@ int open_for_writing(const char* path);
 // have nothing to empty. Returns 0 or -1.
 int empty_file(int fd);
 
-// True when both descriptors name the same regular file.
-bool same_regular_file(int fd1, int fd2);
-
 // Before a file is emptied: 0 when it is not the other file, EINVAL when both
 // name the same regular file, or the errno of a failed fstat or stat, since
 // then it cannot be told and the file must be left as it is. A path that
