@@ -17,10 +17,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/output_stream.h"
+#include "common/report.h"
+#include "common/sysio.h"
 #include "log_generator.h"
-#include "output_stream.h"
-#include "report.h"
-#include "sysio.h"
 
 namespace {
 

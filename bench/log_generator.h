@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "calendar.h"
-#include "output_stream.h"
+#include "common/output_stream.h"
 #include "rng.h"
 
 namespace genlog {

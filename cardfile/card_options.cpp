@@ -1,8 +1,8 @@
-#include "card_options.h"
+#include "cardfile/card_options.h"
 
 #include <cstring>
 
-#include "typed_text.h"
+#include "cardfile/typed_text.h"
 
 OptionResult add_keyword(CardOptions& options, const char* from_letter) {
   if (options.keyword_count >= CardOptions::kMaxKeywords) return OptionResult::ignored;

@@ -1,4 +1,4 @@
-#include "card_text.h"
+#include "cardfile/card_text.h"
 
 #include <cstdint>
 #include <cstring>

@@ -16,7 +16,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "output_stream.h"
+#include "common/output_stream.h"
 
 class CardText {
  public:

@@ -1,4 +1,4 @@
-#include "card_writer.h"
+#include "cardfile/card_writer.h"
 
 void open_card(CardText& text, const CardOptions& options) {
   text.add("#S\n");

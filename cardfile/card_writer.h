@@ -1,9 +1,9 @@
 // The three steps that open, extend and close every card of a card file.
 #pragma once
 
-#include "card_options.h"
-#include "card_text.h"
-#include "output_stream.h"
+#include "cardfile/card_options.h"
+#include "cardfile/card_text.h"
+#include "common/output_stream.h"
 
 // logcard separates its cards by an empty line; forumcard's follow each other.
 enum class CardEnd { blank_line, bare };

@@ -1,7 +1,7 @@
-#include "typed_text.h"
+#include "cardfile/typed_text.h"
 
-#include "terminal_text.h"
-#include "text_encoding.h"
+#include "common/terminal_text.h"
+#include "common/text_encoding.h"
 
 TypedText card_text_of_typed(const char* typed) {
   TypedText text;

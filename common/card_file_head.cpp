@@ -1,9 +1,9 @@
-#include "card_file_head.h"
+#include "common/card_file_head.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "sysio.h"
+#include "common/sysio.h"
 
 namespace {
 

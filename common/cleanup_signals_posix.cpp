@@ -1,4 +1,4 @@
-#include "cleanup_signals.h"
+#include "common/cleanup_signals.h"
 
 #include <pthread.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "sysio.h"
+#include "common/sysio.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Windows has no signals for an interrupt: the console tells of Ctrl-C,
 // Ctrl-Break and its window being closed through a handler that runs on a
 // thread of its own while the run's threads go on.
-#include "cleanup_signals_windows.h"
+#include "common/cleanup_signals_windows.h"
 
 #include <atomic>
 #include <mutex>
 
-#include "cleanup_signals.h"
+#include "common/cleanup_signals.h"
 
 namespace {
 

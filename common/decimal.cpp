@@ -1,4 +1,4 @@
-#include "decimal.h"
+#include "common/decimal.h"
 
 int16_t to_int16(const char* text) {
   if (!text) return 0;

@@ -1,9 +1,9 @@
-#include "files.h"
+#include "common/files.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "sysio.h"
+#include "common/sysio.h"
 
 int open_for_reading(const char* path) { return sys::open(path, O_RDONLY); }
 

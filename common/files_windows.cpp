@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "files.h"
+#include "common/files.h"
 
 bool is_directory_separator(char c) { return c == '/' || c == '\\' || c == ':'; }
 

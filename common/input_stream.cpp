@@ -1,11 +1,11 @@
-#include "input_stream.h"
+#include "common/input_stream.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "line_ends.h"
-#include "sysio.h"
+#include "common/line_ends.h"
+#include "common/sysio.h"
 
 namespace {
 constexpr char kCtrlZ = 0x1A;

@@ -16,8 +16,8 @@
 #include <memory>
 #include <string_view>
 
-#include "line.h"
-#include "line_starts.h"
+#include "common/line.h"
+#include "common/line_starts.h"
 
 enum class StreamMode { text, binary };
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "line_ends.h"
+#include "common/line_ends.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,6 +1,6 @@
-#include "log_head.h"
+#include "common/log_head.h"
 
-#include "text_encoding.h"
+#include "common/text_encoding.h"
 
 namespace {
 // Enough Japanese text to tell, and one read of the stream's buffer.

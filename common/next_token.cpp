@@ -1,4 +1,4 @@
-#include "next_token.h"
+#include "common/next_token.h"
 
 // A map lookup per byte: header words are short, and strspn and strcspn each
 // pay a set-up of their own that outweighs them.

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "cleanup_signals.h"
+#include "common/cleanup_signals.h"
 
 // How the threads wait. `sleep`: on condition variables, each woken by the
 // other side. `spin`, for many small items: a stretch of a log takes about

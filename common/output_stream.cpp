@@ -1,4 +1,4 @@
-#include "output_stream.h"
+#include "common/output_stream.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -7,9 +7,9 @@
 #include <new>
 #include <vector>
 
-#include "sysio.h"
-#include "terminal_text.h"
-#include "text_encoding.h"
+#include "common/sysio.h"
+#include "common/terminal_text.h"
+#include "common/text_encoding.h"
 
 namespace {
 // An owned descriptor is closed when no buffer can be had for it.

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "input_stream.h"
+#include "common/input_stream.h"
 
 class ConsoleText;
 

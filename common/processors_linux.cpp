@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "processors.h"
-#include "processors_linux.h"
+#include "common/processors.h"
+#include "common/processors_linux.h"
 
 // Read with the library's own streams, not the fault layer's calls: sizing
 // the helpers is no part of a run's file handling, and a run whose control

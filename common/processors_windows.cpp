@@ -3,7 +3,7 @@
 #include <bit>
 #include <thread>
 
-#include "processors.h"
+#include "common/processors.h"
 
 // The processors of the process's affinity mask (within its processor
 // group); Windows has no quota that would allow fewer.

@@ -1,11 +1,11 @@
-#include "report.h"
+#include "common/report.h"
 
 #include <unistd.h>
 
 #include <cstring>
 #include <new>
 
-#include "terminal_text.h"
+#include "common/terminal_text.h"
 
 OutputStream& error_stream() {
   static OutputStream stream(STDERR_FILENO, StreamMode::text, 4096, false);

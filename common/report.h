@@ -1,7 +1,7 @@
 // Messages on the standard error stream.
 #pragma once
 
-#include "output_stream.h"
+#include "common/output_stream.h"
 
 // The standard error stream of a tool: text mode like every stream of the
 // tools, buffered a little so that progress marks do not cost a system call

@@ -1,7 +1,7 @@
-#include "stretch_plan.h"
+#include "common/stretch_plan.h"
 
-#include "files.h"
-#include "processors.h"
+#include "common/files.h"
+#include "common/processors.h"
 
 StretchPlan plan_stretches(int log_fd, uint64_t stretch_size, unsigned most_helpers) {
   StretchPlan plan;

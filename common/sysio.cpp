@@ -1,4 +1,4 @@
-#include "sysio.h"
+#include "common/sysio.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <mutex>
 #include <new>
 
-#include "sysio_os.h"
+#include "common/sysio_os.h"
 
 namespace sys {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "sysio.h"
+#include "common/sysio.h"
 
 namespace sys::os {
 

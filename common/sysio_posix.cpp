@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "sysio_os.h"
+#include "common/sysio_os.h"
 
 namespace sys::os {
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <new>
 
-#include "sysio_os.h"
+#include "common/sysio_os.h"
 
 namespace sys::os {
 

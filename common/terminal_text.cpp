@@ -1,6 +1,6 @@
-#include "terminal_text.h"
+#include "common/terminal_text.h"
 
-#include "text_encoding.h"
+#include "common/text_encoding.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <clocale>
 #include <cstring>
 
-#include "terminal_text.h"
+#include "common/terminal_text.h"
 
 void adopt_environment_character_set() { std::setlocale(LC_CTYPE, ""); }
 

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "terminal_text.h"
+#include "common/terminal_text.h"
 
 namespace {
 

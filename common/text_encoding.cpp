@@ -1,9 +1,9 @@
-#include "text_encoding.h"
+#include "common/text_encoding.h"
 
 #include <cerrno>
 #include <new>
 
-#include "text_encoding_system.h"
+#include "common/text_encoding_system.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "text_encoding_system.h"
+#include "common/text_encoding_system.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <climits>
 #include <string>
 
-#include "text_encoding.h"
-#include "text_encoding_system.h"
+#include "common/text_encoding.h"
+#include "common/text_encoding_system.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The state of one forumcard run, handed to each of its steps.
 #pragma once
 
-#include "forumcard_report.h"
-#include "index_line.h"
-#include "input_stream.h"
-#include "options.h"
-#include "output_stream.h"
+#include "common/input_stream.h"
+#include "common/output_stream.h"
+#include "forumcard/forumcard_report.h"
+#include "forumcard/index_line.h"
+#include "forumcard/options.h"
 
 struct ForumRun {
   InputStream& in;    // the log

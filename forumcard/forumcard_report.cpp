@@ -1,8 +1,8 @@
-#include "forumcard_report.h"
+#include "forumcard/forumcard_report.h"
 
-#include "messages.h"
-#include "options.h"
-#include "report.h"
+#include "common/report.h"
+#include "forumcard/messages.h"
+#include "forumcard/options.h"
 
 using namespace forumcard_text;
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "options.h"
-#include "output_stream.h"
+#include "common/output_stream.h"
+#include "forumcard/options.h"
 
 enum class ForumEnd {
   done,               // every index line of the log has its cards

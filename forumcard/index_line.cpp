@@ -1,9 +1,9 @@
-#include "index_line.h"
+#include "forumcard/index_line.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "next_token.h"
+#include "common/next_token.h"
 
 namespace {
 

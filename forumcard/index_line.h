@@ -2,8 +2,8 @@
 // and forum code cut out of it.
 #pragma once
 
-#include "input_stream.h"
-#include "line.h"
+#include "common/input_stream.h"
+#include "common/line.h"
 
 struct IndexCut {
   // A title or code is never longer than the line it comes from.

@@ -1,10 +1,10 @@
 // forumcard: turns the forum index pages of a log into title cards.
 #include <span>
 
-#include "cleanup_signals.h"
-#include "report.h"
-#include "run.h"
-#include "terminal_text.h"
+#include "common/cleanup_signals.h"
+#include "common/report.h"
+#include "common/terminal_text.h"
+#include "forumcard/run.h"
 
 int main(int argc, char** argv) {
   install_signal_handlers();

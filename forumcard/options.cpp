@@ -1,6 +1,6 @@
-#include "options.h"
+#include "forumcard/options.h"
 
-#include "messages.h"
+#include "forumcard/messages.h"
 
 using namespace forumcard_text;
 

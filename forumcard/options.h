@@ -1,8 +1,8 @@
 // The options of a forumcard run and the usage text that lists them.
 #pragma once
 
-#include "card_options.h"
-#include "output_stream.h"
+#include "cardfile/card_options.h"
+#include "common/output_stream.h"
 
 struct ForumOptions {
   CardOptions card;           // /W and /K: what every card carries

@@ -1,11 +1,11 @@
-#include "parallel.h"
+#include "forumcard/parallel.h"
 
 #include <cerrno>
 #include <memory>
 
-#include "files.h"
-#include "input_stream.h"
-#include "ordered_work.h"
+#include "common/files.h"
+#include "common/input_stream.h"
+#include "common/ordered_work.h"
 
 namespace {
 

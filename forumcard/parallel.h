@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "forum_run.h"
-#include "stretch_plan.h"
+#include "common/stretch_plan.h"
+#include "forumcard/forum_run.h"
 
 // An index line's cards are few, so a stretch costs little memory beyond
 // its read buffer.

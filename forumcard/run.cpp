@@ -1,19 +1,19 @@
-#include "run.h"
+#include "forumcard/run.h"
 
 #include <cerrno>
 #include <new>
 
-#include "card_file_head.h"
-#include "cleanup_signals.h"
-#include "files.h"
-#include "forum_run.h"
-#include "index_line.h"
-#include "log_head.h"
-#include "messages.h"
-#include "options.h"
-#include "parallel.h"
-#include "sysio.h"
-#include "title_cards.h"
+#include "common/card_file_head.h"
+#include "common/cleanup_signals.h"
+#include "common/files.h"
+#include "common/log_head.h"
+#include "common/sysio.h"
+#include "forumcard/forum_run.h"
+#include "forumcard/index_line.h"
+#include "forumcard/messages.h"
+#include "forumcard/options.h"
+#include "forumcard/parallel.h"
+#include "forumcard/title_cards.h"
 
 using namespace forumcard_text;
 

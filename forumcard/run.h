@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "output_stream.h"
+#include "common/output_stream.h"
 
 // `args` are the arguments after the program name: the log file, the card
 // file, then options. Messages go to `err`. Returns the exit status: 0 done,

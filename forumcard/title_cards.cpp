@@ -1,8 +1,8 @@
-#include "title_cards.h"
+#include "forumcard/title_cards.h"
 
-#include "card_writer.h"
-#include "forum_run.h"
-#include "messages.h"
+#include "cardfile/card_writer.h"
+#include "forumcard/forum_run.h"
+#include "forumcard/messages.h"
 
 using namespace forumcard_text;
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "common/output_stream.h"
+#include "forumcard/run.h"
 #include "fuzz_support.h"
-#include "output_stream.h"
 #include "reference_lines.h"
-#include "run.h"
 
 namespace {
 

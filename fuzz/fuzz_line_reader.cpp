@@ -14,8 +14,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/input_stream.h"
 #include "fuzz_support.h"
-#include "input_stream.h"
 #include "reference_lines.h"
 
 namespace {

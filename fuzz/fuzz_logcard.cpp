@@ -35,12 +35,12 @@
 #include <string>
 #include <vector>
 
-#include "converter.h"
+#include "common/output_stream.h"
+#include "common/text_encoding.h"
 #include "fuzz_support.h"
-#include "list_text.h"
-#include "messages.h"
-#include "output_stream.h"
-#include "text_encoding.h"
+#include "logcard/converter.h"
+#include "logcard/list_text.h"
+#include "logcard/messages.h"
 
 namespace {
 

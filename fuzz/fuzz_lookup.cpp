@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "list_text.h"
-#include "lookup.h"
+#include "logcard/list_text.h"
+#include "logcard/lookup.h"
 #include "reference_lines.h"
 
 namespace {

@@ -22,15 +22,15 @@
 #include <tuple>
 #include <vector>
 
-#include "decimal.h"
+#include "common/decimal.h"
+#include "common/output_stream.h"
 #include "fuzz_support.h"
-#include "note_copier.h"
-#include "note_duplicates.h"
-#include "note_order.h"
-#include "output_check.h"
-#include "output_stream.h"
+#include "notepick/note_copier.h"
+#include "notepick/note_duplicates.h"
+#include "notepick/note_order.h"
+#include "notepick/output_check.h"
+#include "notepick/scan.h"
 #include "reference_lines.h"
-#include "scan.h"
 
 namespace {
 

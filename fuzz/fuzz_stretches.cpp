@@ -10,9 +10,9 @@
 
 #include <string>
 
-#include "converter.h"
 #include "fuzz_support.h"
-#include "parallel.h"
+#include "logcard/converter.h"
+#include "logcard/parallel.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "decimal.h"
+#include "common/decimal.h"
+#include "common/next_token.h"
 #include "fuzz_support.h"
-#include "next_token.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "body.h"
+#include "logcard/body.h"
 
-#include "card_writer.h"
-#include "recognizers.h"
+#include "cardfile/card_writer.h"
+#include "logcard/recognizers.h"
 
 namespace {
 

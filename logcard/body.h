@@ -1,7 +1,7 @@
 // Reading a message's header lines and copying its body into the card.
 #pragma once
 
-#include "run_state.h"
+#include "logcard/run_state.h"
 
 // Reads the next header line into `dest`. At the end of the log the buffer is
 // left empty, so the parsers see an empty text. Returns false only when the

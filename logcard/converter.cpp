@@ -1,22 +1,22 @@
-#include "converter.h"
+#include "logcard/converter.h"
 
 #include <fcntl.h>
 
 #include <cerrno>
 #include <new>
 
-#include "card_file_head.h"
-#include "cleanup_signals.h"
-#include "files.h"
-#include "input_stream.h"
-#include "log_head.h"
-#include "logcard_report.h"
-#include "message_card.h"
-#include "messages.h"
-#include "options.h"
-#include "parallel.h"
-#include "recognizers.h"
-#include "sysio.h"
+#include "common/card_file_head.h"
+#include "common/cleanup_signals.h"
+#include "common/files.h"
+#include "common/input_stream.h"
+#include "common/log_head.h"
+#include "common/sysio.h"
+#include "logcard/logcard_report.h"
+#include "logcard/message_card.h"
+#include "logcard/messages.h"
+#include "logcard/options.h"
+#include "logcard/parallel.h"
+#include "logcard/recognizers.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <span>
 
-#include "output_stream.h"
-#include "run_state.h"
+#include "common/output_stream.h"
+#include "logcard/run_state.h"
 
 // The whole run for the command line `logcard log-file card-file [options]`;
 // `args` are the arguments after the program name. Everything it says goes

@@ -1,4 +1,4 @@
-#include "header_fields.h"
+#include "logcard/header_fields.h"
 
 #include <cstring>
 

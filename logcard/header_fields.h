@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <string_view>
 
-#include "card_text.h"
-#include "line.h"
-#include "messages.h"
-#include "next_token.h"
+#include "cardfile/card_text.h"
+#include "common/line.h"
+#include "common/next_token.h"
+#include "logcard/messages.h"
 
 inline constexpr DelimiterSet kSpace(" ");
 inline constexpr DelimiterSet kSpaceColon(" :");

@@ -1,8 +1,8 @@
-#include "list_text.h"
+#include "logcard/list_text.h"
 
 #include <algorithm>
 
-#include "text_encoding.h"
+#include "common/text_encoding.h"
 
 namespace {
 constexpr char kCtrlZ = 0x1A;

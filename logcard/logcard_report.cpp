@@ -1,8 +1,8 @@
-#include "logcard_report.h"
+#include "logcard/logcard_report.h"
 
-#include "messages.h"
-#include "options.h"
-#include "report.h"
+#include "common/report.h"
+#include "logcard/messages.h"
+#include "logcard/options.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string>
 
-#include "options.h"
-#include "output_stream.h"
+#include "common/output_stream.h"
+#include "logcard/options.h"
 
 enum class LogcardEnd {
   done,               // the cards are written (the summary is the run's own)

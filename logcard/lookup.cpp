@@ -1,4 +1,4 @@
-#include "lookup.h"
+#include "logcard/lookup.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,10 +6,10 @@
 #include <new>
 #include <string>
 
-#include "files.h"
-#include "input_stream.h"
-#include "list_text.h"
-#include "sysio.h"
+#include "common/files.h"
+#include "common/input_stream.h"
+#include "common/sysio.h"
+#include "logcard/list_text.h"
 
 namespace {
 

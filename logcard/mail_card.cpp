@@ -1,13 +1,13 @@
-#include "mail_card.h"
+#include "logcard/mail_card.h"
 
 #include <cstring>
 
-#include "body.h"
-#include "card_writer.h"
-#include "header_fields.h"
-#include "messages.h"
-#include "next_token.h"
-#include "value_end.h"
+#include "cardfile/card_writer.h"
+#include "common/next_token.h"
+#include "logcard/body.h"
+#include "logcard/header_fields.h"
+#include "logcard/messages.h"
+#include "logcard/value_end.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Mail cards, for the two header layouts of the host's mail reader.
 #pragma once
 
-#include "run_state.h"
+#include "logcard/run_state.h"
 
 // Both take the mail header line from the current line, read the rest of the
 // mail from the log and write its card.

@@ -2,10 +2,10 @@
 // card file, one card per forum message and per mail.
 #include <span>
 
-#include "cleanup_signals.h"
-#include "converter.h"
-#include "report.h"
-#include "terminal_text.h"
+#include "common/cleanup_signals.h"
+#include "common/report.h"
+#include "common/terminal_text.h"
+#include "logcard/converter.h"
 
 int main(int argc, char** argv) {
   install_signal_handlers();

@@ -1,4 +1,4 @@
-#include "message_card.h"
+#include "logcard/message_card.h"
 
 #include <cstdint>
 #include <cstring>
@@ -7,14 +7,14 @@
 #include <emmintrin.h>
 #endif
 
-#include "body.h"
-#include "card_writer.h"
-#include "decimal.h"
-#include "header_fields.h"
-#include "mail_card.h"
-#include "messages.h"
-#include "recognizers.h"
-#include "value_end.h"
+#include "cardfile/card_writer.h"
+#include "common/decimal.h"
+#include "logcard/body.h"
+#include "logcard/header_fields.h"
+#include "logcard/mail_card.h"
+#include "logcard/messages.h"
+#include "logcard/recognizers.h"
+#include "logcard/value_end.h"
 
 namespace {
 

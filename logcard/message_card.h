@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "header_fields.h"
-#include "run_state.h"
+#include "logcard/header_fields.h"
+#include "logcard/run_state.h"
 
 // Note kinds returned by parse_note_line.
 inline constexpr int kBaseNote = 1;

@@ -1,6 +1,6 @@
-#include "options.h"
+#include "logcard/options.h"
 
-#include "messages.h"
+#include "logcard/messages.h"
 
 const char* option_value(const char* argument) {
   // The argument begins with "/"; a lone "/" has no letter and an empty value.

@@ -1,8 +1,8 @@
 // The command-line options and the usage text.
 #pragma once
 
-#include "output_stream.h"
-#include "run_state.h"
+#include "common/output_stream.h"
+#include "logcard/run_state.h"
 
 // What the run says about an option argument: nothing, the usage text
 // ("/?"), or that it is invalid and ignored.

@@ -1,4 +1,4 @@
-#include "parallel.h"
+#include "logcard/parallel.h"
 
 #include <atomic>
 #include <cerrno>
@@ -6,11 +6,11 @@
 #include <new>
 #include <vector>
 
-#include "converter.h"
-#include "files.h"
-#include "input_stream.h"
-#include "ordered_work.h"
-#include "processors.h"
+#include "common/files.h"
+#include "common/input_stream.h"
+#include "common/ordered_work.h"
+#include "common/processors.h"
+#include "logcard/converter.h"
 
 namespace {
 

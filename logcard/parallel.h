@@ -29,8 +29,8 @@
 
 #include <cstdint>
 
-#include "run_state.h"
-#include "stretch_plan.h"
+#include "common/stretch_plan.h"
+#include "logcard/run_state.h"
 
 // Small enough that the stretches in flight stay within a few MiB, large
 // enough that handing them on costs nothing to speak of.

@@ -1,12 +1,12 @@
-#include "recognizers.h"
+#include "logcard/recognizers.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "line.h"
-#include "messages.h"
-#include "next_token.h"
-#include "decimal.h"
+#include "common/decimal.h"
+#include "common/line.h"
+#include "common/next_token.h"
+#include "logcard/messages.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "input_stream.h"
-#include "lookup.h"
+#include "common/input_stream.h"
+#include "logcard/lookup.h"
 
 // A note header ("Note " alone or after the screen-clear sequences), a
 // "Sender" mail or a "発信人" mail.

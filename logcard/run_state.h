@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "card_options.h"
-#include "input_stream.h"
-#include "line.h"
-#include "lookup.h"
-#include "output_stream.h"
+#include "cardfile/card_options.h"
+#include "common/input_stream.h"
+#include "common/line.h"
+#include "common/output_stream.h"
+#include "logcard/lookup.h"
 
 // Title and subject hold at most 127 bytes and their terminator.
 inline constexpr size_t kTitleSize = 128;

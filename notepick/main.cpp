@@ -2,10 +2,10 @@
 // one of the logs.
 #include <span>
 
-#include "cleanup_signals.h"
-#include "report.h"
-#include "run.h"
-#include "terminal_text.h"
+#include "common/cleanup_signals.h"
+#include "common/report.h"
+#include "common/terminal_text.h"
+#include "notepick/run.h"
 
 int main(int argc, char** argv) {
   install_signal_handlers();

@@ -1,4 +1,4 @@
-#include "note_copier.h"
+#include "notepick/note_copier.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,9 +6,9 @@
 #include <memory>
 #include <string_view>
 
-#include "files.h"
-#include "line.h"
-#include "sysio.h"
+#include "common/files.h"
+#include "common/line.h"
+#include "common/sysio.h"
 
 namespace notepick {
 

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "note_order.h"
-#include "output_stream.h"
-#include "run_state.h"
+#include "common/output_stream.h"
+#include "notepick/note_order.h"
+#include "notepick/run_state.h"
 
 namespace notepick {
 

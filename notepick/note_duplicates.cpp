@@ -1,4 +1,4 @@
-#include "note_duplicates.h"
+#include "notepick/note_duplicates.h"
 
 #include <algorithm>
 #include <cstring>

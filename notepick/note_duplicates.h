@@ -2,7 +2,7 @@
 // several times in one, goes into the output once.
 #pragma once
 
-#include "note_order.h"
+#include "notepick/note_order.h"
 
 namespace notepick {
 

@@ -1,9 +1,9 @@
-#include "note_order.h"
+#include "notepick/note_order.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "sysio.h"
+#include "common/sysio.h"
 
 namespace notepick {
 

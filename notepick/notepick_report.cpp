@@ -1,7 +1,7 @@
-#include "notepick_report.h"
+#include "notepick/notepick_report.h"
 
-#include "messages.h"
-#include "run.h"
+#include "notepick/messages.h"
+#include "notepick/run.h"
 
 namespace notepick {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "output_stream.h"
+#include "common/output_stream.h"
 
 namespace notepick {
 

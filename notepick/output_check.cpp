@@ -1,4 +1,4 @@
-#include "output_check.h"
+#include "notepick/output_check.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,12 +7,12 @@
 #include <new>
 #include <string_view>
 
-#include "input_stream.h"
-#include "line.h"
-#include "output_stream.h"
-#include "run_state.h"
-#include "scan.h"
-#include "sysio.h"
+#include "common/input_stream.h"
+#include "common/line.h"
+#include "common/output_stream.h"
+#include "common/sysio.h"
+#include "notepick/run_state.h"
+#include "notepick/scan.h"
 
 namespace notepick {
 

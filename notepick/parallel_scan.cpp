@@ -1,15 +1,15 @@
-#include "parallel_scan.h"
+#include "notepick/parallel_scan.h"
 
 #include <algorithm>
 #include <deque>
 #include <memory>
 #include <new>
 
-#include "notepick_report.h"
-#include "ordered_work.h"
-#include "output_stream.h"
-#include "processors.h"
-#include "scan.h"
+#include "common/ordered_work.h"
+#include "common/output_stream.h"
+#include "common/processors.h"
+#include "notepick/notepick_report.h"
+#include "notepick/scan.h"
 
 namespace notepick {
 

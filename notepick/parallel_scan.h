@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "notepick_report.h"
-#include "run_state.h"
+#include "notepick/notepick_report.h"
+#include "notepick/run_state.h"
 
 namespace notepick {
 

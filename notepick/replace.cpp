@@ -1,4 +1,4 @@
-#include "replace.h"
+#include "notepick/replace.h"
 
 #include <unistd.h>
 
@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "files.h"
-#include "output_stream.h"
-#include "scratch_file.h"
-#include "sysio.h"
+#include "common/files.h"
+#include "common/output_stream.h"
+#include "common/sysio.h"
+#include "notepick/scratch_file.h"
 
 namespace notepick {
 

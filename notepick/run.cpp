@@ -1,21 +1,21 @@
-#include "run.h"
+#include "notepick/run.h"
 
 #include <new>
 #include <optional>
 
-#include "messages.h"
-#include "note_copier.h"
-#include "note_duplicates.h"
-#include "note_order.h"
-#include "notepick_report.h"
-#include "output_check.h"
-#include "parallel_scan.h"
-#include "replace.h"
-#include "run_state.h"
-#include "scan.h"
-#include "scratch_file.h"
-#include "tempname.h"
-#include "wildcard.h"
+#include "notepick/messages.h"
+#include "notepick/note_copier.h"
+#include "notepick/note_duplicates.h"
+#include "notepick/note_order.h"
+#include "notepick/notepick_report.h"
+#include "notepick/output_check.h"
+#include "notepick/parallel_scan.h"
+#include "notepick/replace.h"
+#include "notepick/run_state.h"
+#include "notepick/scan.h"
+#include "notepick/scratch_file.h"
+#include "notepick/tempname.h"
+#include "notepick/wildcard.h"
 
 namespace notepick {
 

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "output_stream.h"
+#include "common/output_stream.h"
 
 namespace notepick {
 

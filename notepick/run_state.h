@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "output_stream.h"
+#include "common/output_stream.h"
 
 namespace notepick {
 

@@ -1,17 +1,17 @@
-#include "scan.h"
+#include "notepick/scan.h"
 
 #include <cerrno>
 #include <cstring>
 #include <new>
 #include <string_view>
 
-#include "decimal.h"
-#include "files.h"
-#include "input_stream.h"
-#include "log_head.h"
-#include "messages.h"
-#include "next_token.h"
-#include "sysio.h"
+#include "common/decimal.h"
+#include "common/files.h"
+#include "common/input_stream.h"
+#include "common/log_head.h"
+#include "common/next_token.h"
+#include "common/sysio.h"
+#include "notepick/messages.h"
 
 namespace notepick {
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "line_starts.h"
-#include "notepick_report.h"
-#include "output_stream.h"
-#include "run_state.h"
+#include "common/line_starts.h"
+#include "common/output_stream.h"
+#include "notepick/notepick_report.h"
+#include "notepick/run_state.h"
 
 namespace notepick {
 

@@ -1,10 +1,10 @@
-#include "scratch_file.h"
+#include "notepick/scratch_file.h"
 
 #include <fcntl.h>
 
 #include <cerrno>
 
-#include "sysio.h"
+#include "common/sysio.h"
 
 namespace notepick {
 

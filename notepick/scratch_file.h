@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "cleanup_signals.h"
+#include "common/cleanup_signals.h"
 
 namespace notepick {
 

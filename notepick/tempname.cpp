@@ -1,10 +1,10 @@
-#include "tempname.h"
+#include "notepick/tempname.h"
 
 #include <cerrno>
 #include <cstdlib>
 
-#include "files.h"
-#include "sysio.h"
+#include "common/files.h"
+#include "common/sysio.h"
 
 namespace notepick {
 

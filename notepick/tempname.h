@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "scratch_file.h"
+#include "notepick/scratch_file.h"
 
 namespace notepick {
 

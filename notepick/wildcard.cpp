@@ -1,10 +1,10 @@
-#include "wildcard.h"
+#include "notepick/wildcard.h"
 
 #include <algorithm>
 #include <cerrno>
 
-#include "files.h"
-#include "sysio.h"
+#include "common/files.h"
+#include "common/sysio.h"
 
 namespace notepick {
 

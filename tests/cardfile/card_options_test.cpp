@@ -1,4 +1,4 @@
-#include "card_options.h"
+#include "cardfile/card_options.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal_text.h"
+#include "common/terminal_text.h"
 
 namespace {
 

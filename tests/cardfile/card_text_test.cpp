@@ -1,5 +1,5 @@
 // The card lines built without printf give printf's bytes.
-#include "card_text.h"
+#include "cardfile/card_text.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "card_writer.h"
+#include "cardfile/card_writer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

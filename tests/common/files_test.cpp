@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "files.h"
-#include "sysio.h"
+#include "common/files.h"
+#include "common/sysio.h"
 #include "test_support.h"
 
 using testing_support::kWindows;

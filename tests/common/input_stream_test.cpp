@@ -1,4 +1,4 @@
-#include "input_stream.h"
+#include "common/input_stream.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <random>
 
-#include "line_ends.h"
+#include "common/line_ends.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "next_token.h"
+#include "common/next_token.h"
 
 #include <gtest/gtest.h>
 

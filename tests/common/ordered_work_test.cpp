@@ -1,7 +1,7 @@
 // The scheduler of every helper thread: results come in order, no more than
 // the slots are in flight, a result's slot is reused, and a result that ran
 // out of memory is taken as null; under both ways of waiting.
-#include "ordered_work.h"
+#include "common/ordered_work.h"
 
 #include <gtest/gtest.h>
 

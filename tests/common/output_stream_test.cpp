@@ -1,11 +1,11 @@
-#include "output_stream.h"
+#include "common/output_stream.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "report.h"
+#include "common/report.h"
 #include "test_support.h"
 
 using testing_support::TempDir;

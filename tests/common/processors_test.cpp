@@ -1,6 +1,6 @@
 // The processors a process may use follow its affinity, not the machine's
 // count, and so do the helpers sized from them.
-#include "processors.h"
+#include "common/processors.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,7 @@ TEST(Processors, FollowTheAffinity) {
 #include <filesystem>
 #include <fstream>
 
-#include "processors_linux.h"
+#include "common/processors_linux.h"
 #include "test_support.h"
 
 namespace {

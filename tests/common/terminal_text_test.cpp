@@ -1,6 +1,6 @@
 // What a Windows console is given for the messages: the UTF-8 bytes that the
 // error stream holds, in the pieces its buffer gives them, as UTF-16 text.
-#include "terminal_text.h"
+#include "common/terminal_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "output_stream.h"
+#include "common/output_stream.h"
 #include "test_support.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "text_encoding.h"
+#include "common/text_encoding.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "input_stream.h"
-#include "log_head.h"
-#include "output_stream.h"
+#include "common/input_stream.h"
+#include "common/log_head.h"
+#include "common/output_stream.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/text_encoding.h"
 #include "test_support.h"
-#include "text_encoding.h"
 
 using testing_support::file_exists;
 using testing_support::read_file;

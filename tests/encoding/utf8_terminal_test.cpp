@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/text_encoding.h"
 #include "test_support.h"
-#include "text_encoding.h"
 
 using testing_support::ErrorChannel;
 using testing_support::read_file;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "output_stream.h"
-#include "sysio.h"
+#include "common/output_stream.h"
+#include "common/sysio.h"
 
 namespace fault_walk {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fault_walk.h"
-#include "messages.h"
-#include "run.h"
+#include "forumcard/messages.h"
+#include "forumcard/run.h"
 #include "test_support.h"
 
 using namespace forumcard_text;

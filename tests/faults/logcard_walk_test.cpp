@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "converter.h"
 #include "fault_walk.h"
-#include "messages.h"
+#include "logcard/converter.h"
+#include "logcard/messages.h"
 #include "test_support.h"
 
 using fault_walk::ends_with;

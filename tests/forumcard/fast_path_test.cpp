@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "forum_run.h"
+#include "forumcard/forum_run.h"
 #include "random_log.h"
 #include "test_support.h"
 

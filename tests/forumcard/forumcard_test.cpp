@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "messages.h"
+#include "forumcard/messages.h"
 #include "test_support.h"
 
 using testing_support::crlf;

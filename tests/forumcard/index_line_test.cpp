@@ -1,4 +1,4 @@
-#include "index_line.h"
+#include "forumcard/index_line.h"
 
 #include <gtest/gtest.h>
 

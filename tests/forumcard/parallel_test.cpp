@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <string>
 
-#include "forum_run.h"
-#include "parallel.h"
+#include "common/sysio.h"
+#include "forumcard/forum_run.h"
+#include "forumcard/parallel.h"
 #include "random_log.h"
-#include "sysio.h"
 #include "test_support.h"
 
 using testing_support::TempDir;

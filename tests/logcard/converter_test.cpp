@@ -1,7 +1,7 @@
 // The line loop on a log whose reading fails part way, which no file on disk
 // can do: a socket whose peer went away with unread data reports
 // ECONNRESET after the bytes it had delivered.
-#include "converter.h"
+#include "logcard/converter.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <string>
 
-#include "sysio.h"
+#include "common/sysio.h"
 #include "test_support.h"
 
 using testing_support::TempDir;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "converter.h"
+#include "logcard/converter.h"
 #include "random_log.h"
 #include "test_support.h"
 

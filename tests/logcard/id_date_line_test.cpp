@@ -7,9 +7,9 @@
 #include <iterator>
 #include <string>
 
-#include "decimal.h"
-#include "message_card.h"
-#include "next_token.h"
+#include "common/decimal.h"
+#include "common/next_token.h"
+#include "logcard/message_card.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "lookup.h"
+#include "logcard/lookup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "options.h"
+#include "logcard/options.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "logcard_report.h"
+#include "logcard/logcard_report.h"
 #include "test_support.h"
 
 using testing_support::TempDir;

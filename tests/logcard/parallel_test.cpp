@@ -10,10 +10,10 @@
 #include <new>
 #include <string>
 
-#include "converter.h"
-#include "parallel.h"
+#include "common/sysio.h"
+#include "logcard/converter.h"
+#include "logcard/parallel.h"
 #include "random_log.h"
-#include "sysio.h"
 #include "test_support.h"
 
 using testing_support::TempDir;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "mail_card.h"
-#include "message_card.h"
+#include "logcard/mail_card.h"
+#include "logcard/message_card.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "recognizers.h"
+#include "logcard/recognizers.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "decimal.h"
-#include "header_fields.h"
-#include "line.h"
-#include "next_token.h"
+#include "common/decimal.h"
+#include "common/line.h"
+#include "common/next_token.h"
+#include "logcard/header_fields.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
+#include "notepick/scan.h"
 #include "random_log.h"
-#include "scan.h"
 #include "test_support.h"
 
 using namespace notepick;

@@ -17,11 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include "common/sysio.h"
 #include "fault_walk.h"
-#include "messages.h"
 #include "note_logs.h"
-#include "run.h"
-#include "sysio.h"
+#include "notepick/messages.h"
+#include "notepick/run.h"
 #include "test_support.h"
 #include "workspace.h"
 

@@ -1,5 +1,5 @@
-#include "note_duplicates.h"
-#include "note_order.h"
+#include "notepick/note_duplicates.h"
+#include "notepick/note_order.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

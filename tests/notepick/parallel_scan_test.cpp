@@ -10,10 +10,10 @@
 #include <tuple>
 #include <vector>
 
-#include "parallel_scan.h"
+#include "common/sysio.h"
+#include "notepick/parallel_scan.h"
+#include "notepick/scan.h"
 #include "random_log.h"
-#include "scan.h"
-#include "sysio.h"
 #include "test_support.h"
 
 using namespace notepick;

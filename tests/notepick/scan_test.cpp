@@ -1,4 +1,4 @@
-#include "scan.h"
+#include "notepick/scan.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/sysio.h"
 #include "note_logs.h"
-#include "sysio.h"
 #include "test_support.h"
 
 using namespace notepick;

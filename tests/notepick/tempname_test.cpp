@@ -1,4 +1,4 @@
-#include "tempname.h"
+#include "notepick/tempname.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

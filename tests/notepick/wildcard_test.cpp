@@ -1,4 +1,4 @@
-#include "wildcard.h"
+#include "notepick/wildcard.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sysio.h"
+#include "common/sysio.h"
 #include "test_support.h"
 
 using namespace notepick;

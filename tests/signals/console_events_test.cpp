@@ -2,7 +2,7 @@
 // console handler itself (a headless program has no console to send them
 // to): run on a thread of its own as the system runs it, in a death test's
 // child process, which it ends.
-#include "cleanup_signals_windows.h"
+#include "common/cleanup_signals_windows.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "cleanup_signals.h"
-#include "sysio.h"
+#include "common/cleanup_signals.h"
+#include "common/sysio.h"
 #include "test_support.h"
 
 using testing_support::file_exists;
