@@ -7,6 +7,8 @@
 #include "forumcard/index_line.h"
 #include "forumcard/options.h"
 
+namespace forumcard {
+
 struct ForumRun {
   InputStream& in;    // the log
   OutputStream& out;  // the card file
@@ -20,3 +22,5 @@ struct ForumRun {
 // Reads the log to its end, writing a card group for every index line, or
 // stops at a read or a write that failed.
 ForumOutcome convert_forum_log(ForumRun& run);
+
+}  // namespace forumcard

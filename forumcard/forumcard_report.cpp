@@ -4,6 +4,8 @@
 #include "forumcard/messages.h"
 #include "forumcard/options.h"
 
+namespace forumcard {
+
 using namespace forumcard_text;
 
 namespace {
@@ -42,3 +44,5 @@ void report_option_note(OutputStream& err, OptionNote note, const char* arg) {
   if (note == OptionNote::usage) print_usage(err);
   if (note == OptionNote::invalid) err.format(kInvalidOption, option_value(arg));
 }
+
+}  // namespace forumcard

@@ -8,6 +8,8 @@
 #include "common/output_stream.h"
 #include "forumcard/options.h"
 
+namespace forumcard {
+
 enum class ForumEnd {
   done,               // every index line of the log has its cards
   too_few_arguments,  // fewer than the log and the card file: the usage text
@@ -34,3 +36,5 @@ int report_forumcard_outcome(OutputStream& err, const ForumOutcome& outcome);
 // What the run says about an option argument as it is met: the usage text,
 // or that the option is invalid and ignored; the run goes on either way.
 void report_option_note(OutputStream& err, OptionNote note, const char* arg);
+
+}  // namespace forumcard

@@ -5,6 +5,8 @@
 
 #include "common/next_token.h"
 
+namespace forumcard {
+
 namespace {
 
 constexpr char kIndexMark[] = "[ INDEX ]";
@@ -66,3 +68,5 @@ bool cut_index_line(const char* text, IndexCut& cut) {
   cut_forum_code(cut.title, cut.forum_code);
   return true;
 }
+
+}  // namespace forumcard

@@ -5,6 +5,8 @@
 #include "common/input_stream.h"
 #include "common/line.h"
 
+namespace forumcard {
+
 struct IndexCut {
   // A title or code is never longer than the line it comes from.
   char title[kLineMax + 2] = {};
@@ -19,3 +21,5 @@ bool cut_index_line(const char* text, IndexCut& cut);
 // The beginnings of index lines, and NUL: a line that begins otherwise is no
 // index line.
 const LineStarts& index_line_stops();
+
+}  // namespace forumcard

@@ -10,5 +10,5 @@ int main(int argc, char** argv) {
   install_signal_handlers();
   adopt_environment_character_set();
   std::span<const char* const> args(argv + 1, argc > 0 ? argc - 1 : 0);
-  return run_forumcard(args, error_stream());
+  return forumcard::run_forumcard(args, error_stream());
 }

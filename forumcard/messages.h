@@ -3,6 +3,8 @@
 // readable text stands beside each.
 #pragma once
 
+namespace forumcard {
+
 namespace forumcard_text {
 
 inline constexpr char kBanner[] =
@@ -50,3 +52,5 @@ inline constexpr char kTitleBodyLine[] = "    %s\n";
 inline constexpr char kHyperSearchLine[] = "        \x81\xa5%s\x81\x97JUMP,0000\x81\xa3   \x81\xa5%s\x81\x97JUMP\x81\xa3\n";  // "        ▼%s＠JUMP,0000▲   ▼%s＠JUMP▲\n"
 
 }  // namespace forumcard_text
+
+}  // namespace forumcard

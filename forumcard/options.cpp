@@ -2,6 +2,8 @@
 
 #include "forumcard/messages.h"
 
+namespace forumcard {
+
 using namespace forumcard_text;
 
 void print_banner(OutputStream& err) { err.write(kBanner); }
@@ -33,3 +35,5 @@ OptionNote parse_option(ForumOptions& options, const char* arg) {
       return OptionNote::invalid;
   }
 }
+
+}  // namespace forumcard

@@ -4,6 +4,8 @@
 #include "cardfile/card_options.h"
 #include "common/output_stream.h"
 
+namespace forumcard {
+
 struct ForumOptions {
   CardOptions card;           // /W and /K: what every card carries
   bool hyper_search = false;  // /I: title cards get the hyper-search lines
@@ -25,3 +27,5 @@ OptionNote parse_option(ForumOptions& options, const char* arg);
 // The text after the option letter, which the invalid-option message shows;
 // empty for "/X" and for a lone "/".
 const char* option_value(const char* arg);
+
+}  // namespace forumcard

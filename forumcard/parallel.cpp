@@ -7,6 +7,8 @@
 #include "common/input_stream.h"
 #include "common/ordered_work.h"
 
+namespace forumcard {
+
 namespace {
 
 constexpr uint64_t kStretchesAhead = 2 * kMostForumHelpers;
@@ -63,3 +65,5 @@ ForumOutcome convert_forum_log_in_parallel(ForumRun& run, const StretchPlan& pla
   }
   return {};
 }
+
+}  // namespace forumcard

@@ -13,6 +13,8 @@
 #include "common/stretch_plan.h"
 #include "forumcard/forum_run.h"
 
+namespace forumcard {
+
 // An index line's cards are few, so a stretch costs little memory beyond
 // its read buffer.
 inline constexpr uint64_t kForumStretchSize = 1024 * 1024;
@@ -21,3 +23,5 @@ inline constexpr unsigned kMostForumHelpers = 7;
 // What convert_forum_log does, for the log of run.in, a regular file read
 // from its start with positioned reads (the stream itself is not read).
 ForumOutcome convert_forum_log_in_parallel(ForumRun& run, const StretchPlan& plan);
+
+}  // namespace forumcard

@@ -15,6 +15,8 @@
 #include "forumcard/parallel.h"
 #include "forumcard/title_cards.h"
 
+namespace forumcard {
+
 using namespace forumcard_text;
 
 namespace {
@@ -121,3 +123,5 @@ int run_forumcard(std::span<const char* const> args, OutputStream& err) {
   err.flush();
   return status;
 }
+
+}  // namespace forumcard

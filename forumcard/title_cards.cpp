@@ -4,6 +4,8 @@
 #include "forumcard/forum_run.h"
 #include "forumcard/messages.h"
 
+namespace forumcard {
+
 using namespace forumcard_text;
 
 namespace {
@@ -48,3 +50,5 @@ void write_card_group(ForumRun& run) {
   write_title_card(run, 'B');
   write_untitled_card(run, 'C');
 }
+
+}  // namespace forumcard

@@ -3,6 +3,8 @@
 // same forum carry.
 #pragma once
 
+namespace forumcard {
+
 struct ForumRun;
 
 // Untitled card A, title card B, untitled card C, for run.index.
@@ -12,3 +14,5 @@ void write_card_group(ForumRun& run);
 void write_untitled_card(ForumRun& run, char letter);
 // Shows the forum title, and under /I the hyper-search line.
 void write_title_card(ForumRun& run, char letter);
+
+}  // namespace forumcard

@@ -20,6 +20,8 @@
 #include "fuzz_support.h"
 #include "reference_lines.h"
 
+using namespace forumcard;
+
 namespace {
 
 struct Expected {

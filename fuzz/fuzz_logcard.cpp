@@ -42,6 +42,8 @@
 #include "logcard/list_text.h"
 #include "logcard/messages.h"
 
+using namespace logcard;
+
 namespace {
 
 struct Paths {

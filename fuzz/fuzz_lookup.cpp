@@ -23,6 +23,8 @@
 #include "logcard/lookup.h"
 #include "reference_lines.h"
 
+using namespace logcard;
+
 namespace {
 
 struct RefEntry {

@@ -14,6 +14,8 @@
 #include "logcard/converter.h"
 #include "logcard/parallel.h"
 
+using namespace logcard;
+
 namespace {
 
 struct Result {

@@ -3,6 +3,8 @@
 #include "cardfile/card_writer.h"
 #include "logcard/recognizers.h"
 
+namespace logcard {
+
 namespace {
 
 // The fast path: the run of plain body lines ahead (none of which the
@@ -62,3 +64,5 @@ void finish_card(LogcardRun& run) {
   close_card(run.out, CardEnd::blank_line);
   if (run.stop == Stop::none && run.out.failed()) run.stop = Stop::write_failed;
 }
+
+}  // namespace logcard

@@ -3,6 +3,8 @@
 
 #include "logcard/run_state.h"
 
+namespace logcard {
+
 // Reads the next header line into `dest`. At the end of the log the buffer is
 // left empty, so the parsers see an empty text. Returns false only when the
 // read failed (the run then stops with Stop::read_failed).
@@ -25,3 +27,5 @@ void finish_card(LogcardRun& run);
 
 // Copies a log line into the card whole, bytes after a NUL included.
 void write_line(LogcardRun& run, const LineBuffer& line);
+
+}  // namespace logcard

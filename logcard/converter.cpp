@@ -18,6 +18,8 @@
 #include "logcard/parallel.h"
 #include "logcard/recognizers.h"
 
+namespace logcard {
+
 namespace {
 
 LogcardOutcome failed(LogcardEnd end, int error) { return {end, error, {}, 0}; }
@@ -187,3 +189,5 @@ int run_logcard(std::span<const char* const> args, OutputStream& err) {
   err.flush();
   return status;
 }
+
+}  // namespace logcard

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace logcard {
+
 void copy_field(char* dest, size_t size, const char* src) {
   size_t n = strnlen(src, size - 1);
   std::memcpy(dest, src, n);
@@ -21,3 +23,5 @@ void remove_tabs(char* dest, const char* src) {
   }
   *dest = '\0';
 }
+
+}  // namespace logcard

@@ -11,6 +11,8 @@
 #include "common/next_token.h"
 #include "logcard/messages.h"
 
+namespace logcard {
+
 inline constexpr DelimiterSet kSpace(" ");
 inline constexpr DelimiterSet kSpaceColon(" :");
 inline constexpr DelimiterSet kSpaceColonParens(" :()");
@@ -35,3 +37,5 @@ template <size_t N>
 inline void add_keyword_line(CardText& text, const char (&value)[N], std::string_view name) {
   text.add(kKeyStart).add_value(value).add(name);
 }
+
+}  // namespace logcard

@@ -4,6 +4,8 @@
 
 #include "common/text_encoding.h"
 
+namespace logcard {
+
 namespace {
 constexpr char kCtrlZ = 0x1A;
 
@@ -31,3 +33,5 @@ ListText list_text_of(std::string_view file_bytes) {
   }
   return list;
 }
+
+}  // namespace logcard

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace logcard {
+
 struct ListText {
   bool utf8 = false;               // the list is UTF-8: `converted` holds its Shift JIS text
   bool no_shift_jis_form = false;  // it cannot be converted
@@ -18,3 +20,5 @@ struct ListText {
 // half-width kana in Shift JIS can pass for two-byte sequences, Japanese text
 // in Shift JIS hardly ever for three-byte ones. Throws std::bad_alloc.
 ListText list_text_of(std::string_view file_bytes);
+
+}  // namespace logcard

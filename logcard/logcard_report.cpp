@@ -4,6 +4,8 @@
 #include "logcard/messages.h"
 #include "logcard/options.h"
 
+namespace logcard {
+
 namespace {
 
 // The error routine's codes, which are the run's exit statuses.
@@ -47,3 +49,5 @@ void report_option_note(OutputStream& err, OptionNote note, const char* argument
   if (note == OptionNote::usage) print_usage(err);
   if (note == OptionNote::invalid) err.format(kInvalidOption, option_value(argument));
 }
+
+}  // namespace logcard

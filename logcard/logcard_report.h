@@ -8,6 +8,8 @@
 #include "common/output_stream.h"
 #include "logcard/options.h"
 
+namespace logcard {
+
 enum class LogcardEnd {
   done,               // the cards are written (the summary is the run's own)
   too_few_arguments,  // fewer than the log and the card file: the usage text
@@ -35,3 +37,5 @@ int report_logcard_outcome(OutputStream& err, const LogcardOutcome& outcome);
 // What the run says about an option argument as it is met: the usage text,
 // or that the option is invalid and ignored; the run goes on either way.
 void report_option_note(OutputStream& err, OptionNote note, const char* argument);
+
+}  // namespace logcard

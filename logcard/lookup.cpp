@@ -11,6 +11,8 @@
 #include "common/sysio.h"
 #include "logcard/list_text.h"
 
+namespace logcard {
+
 namespace {
 
 bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
@@ -121,3 +123,5 @@ const char* lookup_handle(const LookupTable& handles, const char* sender_id) {
 const char* lookup_forum(const LookupTable& forums, const char* forum_code) {
   return value_of(forums, forum_code);
 }
+
+}  // namespace logcard

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace logcard {
+
 // Key and value fields hold at most 79 bytes and their terminator.
 inline constexpr size_t kFieldSize = 80;
 
@@ -44,3 +46,5 @@ int find_entry(const LookupTable& table, const char* key);
 // The value stored for the key, or nullptr when there is none.
 const char* lookup_handle(const LookupTable& handles, const char* sender_id);
 const char* lookup_forum(const LookupTable& forums, const char* forum_code);
+
+}  // namespace logcard

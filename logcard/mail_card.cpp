@@ -9,6 +9,8 @@
 #include "logcard/messages.h"
 #include "logcard/value_end.h"
 
+namespace logcard {
+
 namespace {
 
 // A mail's date line gives the year in two digits ("93/01/02") where a
@@ -132,3 +134,5 @@ void write_labelled_mail_card(LogcardRun& run) {
   copy_body(run, false);
   finish_card(run);
 }
+
+}  // namespace logcard

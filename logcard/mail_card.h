@@ -3,6 +3,8 @@
 
 #include "logcard/run_state.h"
 
+namespace logcard {
+
 // Both take the mail header line from the current line, read the rest of the
 // mail from the log and write its card.
 void write_sender_mail_card(LogcardRun& run);      // "Sender : ID (handle)"
@@ -18,3 +20,5 @@ void parse_mail_subject_line(const char* line, MessageState& msg, bool tab_remov
 // "発信人" line: sender ID, date text and after-date token; the handle comes
 // from the handle list (`handles` not null) or is empty.
 void parse_labelled_mail_line(const char* line, MessageState& msg, const LookupTable* handles);
+
+}  // namespace logcard

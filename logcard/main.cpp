@@ -11,5 +11,5 @@ int main(int argc, char** argv) {
   install_signal_handlers();
   adopt_environment_character_set();
   std::span<const char* const> args(argv + 1, argc > 0 ? argc - 1 : 0);
-  return run_logcard(args, error_stream());
+  return logcard::run_logcard(args, error_stream());
 }

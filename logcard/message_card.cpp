@@ -16,6 +16,8 @@
 #include "logcard/recognizers.h"
 #include "logcard/value_end.h"
 
+namespace logcard {
+
 namespace {
 
 // A title is taken from the first 50 bytes of its line less the last one.
@@ -414,3 +416,5 @@ void write_message_card(LogcardRun& run) {
   if (note_kind != 0) write_note_card(run, note_kind == kBaseNote);
   msg.no_subject = false;
 }
+
+}  // namespace logcard

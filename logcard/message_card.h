@@ -7,6 +7,8 @@
 #include "logcard/header_fields.h"
 #include "logcard/run_state.h"
 
+namespace logcard {
+
 // Note kinds returned by parse_note_line.
 inline constexpr int kBaseNote = 1;
 inline constexpr int kReplyNote = 2;
@@ -33,3 +35,5 @@ void parse_id_date_line(const char* line, MessageState& msg, bool year_first_dat
 // 1900 in four places (spaces in front), month and day in two digits each,
 // joined by "/".
 void format_date(MessageState& msg);
+
+}  // namespace logcard

@@ -2,6 +2,8 @@
 // beside each.
 #pragma once
 
+namespace logcard {
+
 // "logcard Version 1.3β - BBS log to card converter\n"  (banner line, also the usage text's second line)
 inline constexpr char kBanner[] = "logcard Version 1.3\x83\xc0 - BBS log to card converter\n";
 // "\n\tぺるくす（ mmm 使用 ）のログを\n"
@@ -71,3 +73,5 @@ inline constexpr char kUtf8LogWarning[] =
 // With kCantOpenOutput and the card file's name: an existing file that holds
 // no cards, left untouched.
 inline constexpr char kNotACardFile[] = "%s: %s is not a card file\n";
+
+}  // namespace logcard

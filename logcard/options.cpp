@@ -2,6 +2,8 @@
 
 #include "logcard/messages.h"
 
+namespace logcard {
+
 const char* option_value(const char* argument) {
   // The argument begins with "/"; a lone "/" has no letter and an empty value.
   const char* from_letter = argument + 1;
@@ -52,3 +54,5 @@ void print_usage(OutputStream& err) {
 }
 
 void print_banner(OutputStream& err) { err.write(kBanner); }
+
+}  // namespace logcard

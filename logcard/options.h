@@ -4,6 +4,8 @@
 #include "common/output_stream.h"
 #include "logcard/run_state.h"
 
+namespace logcard {
+
 // What the run says about an option argument: nothing, the usage text
 // ("/?"), or that it is invalid and ignored.
 enum class OptionNote { none, usage, invalid };
@@ -18,3 +20,5 @@ const char* option_value(const char* argument);
 
 void print_usage(OutputStream& err);
 void print_banner(OutputStream& err);
+
+}  // namespace logcard

@@ -12,6 +12,8 @@
 #include "common/processors.h"
 #include "logcard/converter.h"
 
+namespace logcard {
+
 namespace {
 
 // Room for a stretch waiting to be written while its helper converts the next.
@@ -264,3 +266,5 @@ ParallelOutcome Stretches::write_stretches(OrderedWork<Converted>& work) {
 ParallelOutcome convert_log_in_parallel(LogcardRun& run, const StretchPlan& plan) {
   return Stretches(run, plan).convert();
 }
+
+}  // namespace logcard

@@ -32,6 +32,8 @@
 #include "common/stretch_plan.h"
 #include "logcard/run_state.h"
 
+namespace logcard {
+
 // Small enough that the stretches in flight stay within a few MiB, large
 // enough that handing them on costs nothing to speak of.
 inline constexpr uint64_t kLogStretchSize = 128 * 1024;
@@ -48,3 +50,5 @@ struct ParallelOutcome {
 // start with positioned reads (the stream itself is not read), with run.out
 // and run.err as the outputs.
 ParallelOutcome convert_log_in_parallel(LogcardRun& run, const StretchPlan& plan);
+
+}  // namespace logcard

@@ -8,6 +8,8 @@
 #include "common/next_token.h"
 #include "logcard/messages.h"
 
+namespace logcard {
+
 namespace {
 
 // The first two bytes are compared before the call: most lines differ there
@@ -173,3 +175,5 @@ int is_pager_line(const char* line) {
   if (n >= 10 && std::memcmp(line + 7, "%)-", 3) == 0) return 1;
   return 0;
 }
+
+}  // namespace logcard

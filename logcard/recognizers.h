@@ -8,6 +8,8 @@
 #include "common/input_stream.h"
 #include "logcard/lookup.h"
 
+namespace logcard {
+
 // A note header ("Note " alone or after the screen-clear sequences), a
 // "Sender" mail or a "発信人" mail.
 enum class HeaderKind { none, note, sender_mail, labelled_mail };
@@ -41,3 +43,5 @@ const LineStarts& body_line_stops();
 // The beginnings of every message or mail header, and NUL: a line that
 // begins otherwise is no header.
 const LineStarts& header_line_stops();
+
+}  // namespace logcard

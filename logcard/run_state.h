@@ -12,6 +12,8 @@
 #include "common/output_stream.h"
 #include "logcard/lookup.h"
 
+namespace logcard {
+
 // Title and subject hold at most 127 bytes and their terminator.
 inline constexpr size_t kTitleSize = 128;
 
@@ -90,3 +92,5 @@ struct LogcardRun {
   const LookupTable* handles() const { return options.handle_list ? &tables->handles : nullptr; }
   const LookupTable* forums() const { return options.forum_list ? &tables->forums : nullptr; }
 };
+
+}  // namespace logcard

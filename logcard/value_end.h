@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace logcard {
+
 // When nothing stops a field before the line's end (a forum code without its
 // ")", a sender without the "(" of a handle), the line end is part of it:
 // written out, it would break the card's keyword or title line in two. The
@@ -15,3 +17,5 @@ inline void end_value_at_line_end(char* value) {
   while (n > 0 && value[n - 1] == '\r') --n;
   value[n] = '\0';
 }
+
+}  // namespace logcard

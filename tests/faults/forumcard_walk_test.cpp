@@ -12,6 +12,8 @@
 #include "forumcard/run.h"
 #include "test_support.h"
 
+using namespace forumcard;
+
 using namespace forumcard_text;
 using fault_walk::ends_with;
 using fault_walk::FaultPoint;

@@ -14,6 +14,8 @@
 #include "logcard/messages.h"
 #include "test_support.h"
 
+using namespace logcard;
+
 using fault_walk::ends_with;
 using fault_walk::FaultPoint;
 using fault_walk::Outcome;

@@ -10,6 +10,8 @@
 #include "random_log.h"
 #include "test_support.h"
 
+using namespace forumcard;
+
 using testing_support::TempDir;
 
 namespace {

@@ -10,6 +10,8 @@
 #include "forumcard/messages.h"
 #include "test_support.h"
 
+using namespace forumcard;
+
 using testing_support::crlf;
 using testing_support::file_exists;
 using testing_support::read_file;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace forumcard;
+
 using namespace std::string_literals;
 
 namespace {

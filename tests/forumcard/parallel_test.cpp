@@ -13,6 +13,8 @@
 #include "random_log.h"
 #include "test_support.h"
 
+using namespace forumcard;
+
 using testing_support::TempDir;
 
 namespace {

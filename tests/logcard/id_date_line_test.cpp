@@ -11,6 +11,8 @@
 #include "common/next_token.h"
 #include "logcard/message_card.h"
 
+using namespace logcard;
+
 namespace {
 
 // A value ends at its first LF, less the CR bytes before it.

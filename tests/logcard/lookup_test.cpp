@@ -7,6 +7,8 @@
 
 #include "test_support.h"
 
+using namespace logcard;
+
 using testing_support::TempDir;
 
 namespace {

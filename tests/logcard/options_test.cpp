@@ -9,6 +9,8 @@
 #include "logcard/logcard_report.h"
 #include "test_support.h"
 
+using namespace logcard;
+
 using testing_support::TempDir;
 
 namespace {

@@ -16,6 +16,8 @@
 #include "random_log.h"
 #include "test_support.h"
 
+using namespace logcard;
+
 using testing_support::TempDir;
 
 namespace {

@@ -7,6 +7,8 @@
 #include "logcard/mail_card.h"
 #include "logcard/message_card.h"
 
+using namespace logcard;
+
 namespace {
 
 LookupTable table_of(std::initializer_list<std::pair<const char*, const char*>> pairs) {

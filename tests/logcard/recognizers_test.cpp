@@ -10,6 +10,8 @@
 #include "common/next_token.h"
 #include "logcard/header_fields.h"
 
+using namespace logcard;
+
 namespace {
 
 struct HeaderCase {
