@@ -156,24 +156,24 @@ __attribute__((noinline)) bool some_start_may_begin(const char* block, uint64_t 
   return false;
 }
 
-// Where the fast path stands between 64-byte blocks.
+// Where the fast path stands between 64-byte blocks. The mode is a constant
+// of the loops, which keep their masks in registers.
+template <bool kText>
 struct PlainBlocks {
+  static constexpr size_t kLongest = kText ? kLineMax : kLineMax - 1;  // bytes a plain line may have before its LF
   const char* start;         // the line that runs on into the next block
-  size_t longest;            // bytes a plain line may have before its LF
-  bool text;
-  bool few_firsts;           // `firsts` masks the line starts worth a look
   uint64_t lf_before = 1;    // bit 0 of the next block starts a line
   uint64_t cr_before = 0;    // the byte before the first line counts as no CR
 
-  // Takes the block at `block` with its masks; false when a line in it may
-  // not be plain (then `start` is the first line not known to be).
+  // Takes the block at `block` with its masks (`firsts`: the line starts
+  // worth a look); false when a line in it may not be plain (then `start` is
+  // the first line not known to be).
   bool take(const char* block, const char* stop, const LineStarts& stops, uint64_t lf, uint64_t cr,
             uint64_t firsts) {
-    if (text && (lf & ~((cr << 1) | cr_before))) return false;  // an LF without its CR
+    if (kText && (lf & ~((cr << 1) | cr_before))) return false;  // an LF without its CR
     const char* first_lf = lf ? block + __builtin_ctzll(lf) : block + 64;
-    if (static_cast<size_t>(first_lf - start) > longest) return false;  // too long for one piece
-    uint64_t starts = (lf << 1) | lf_before;
-    if (few_firsts) starts &= firsts;
+    if (static_cast<size_t>(first_lf - start) > kLongest) return false;  // too long for one piece
+    uint64_t starts = ((lf << 1) | lf_before) & firsts;
     if (starts != 0 && some_start_may_begin(block, starts, stop, stops)) return false;
     if (lf) start = block + (63 - __builtin_clzll(lf)) + 1;
     lf_before = lf >> 63;
@@ -182,13 +182,20 @@ struct PlainBlocks {
   }
 };
 
-// With few first bytes to look for (any number, with the 32-byte compares),
-// the line starts that have one are found with compares too, and most
-// blocks need no look at any start.
-PlainBlocks plain_blocks_from(const char* line, const LineStarts& stops, StreamMode mode, bool wide) {
-  bool text = mode == StreamMode::text;
-  bool few_firsts = !stops.every_first_byte() && (wide || stops.first_bytes().size() <= BlockMasks::kMaxChosen);
-  return {line, text ? kLineMax : kLineMax - 1, text, few_firsts};
+// With few first bytes to look for, the line starts that have one are found
+// with compares too, and most blocks need no look at any start.
+template <bool kText>
+const char* skip_narrow_blocks(const char* line, const char* stop, const LineStarts& stops) {
+  bool few_firsts = !stops.every_first_byte() && stops.first_bytes().size() <= BlockMasks::kMaxChosen;
+  uint64_t every_start = few_firsts ? 0 : ~uint64_t{0};
+  BlockMasks masks(stops.first_bytes().data(), few_firsts ? stops.first_bytes().size() : 0);
+  PlainBlocks<kText> run{line};
+  for (const char* block = line; stop - block >= 64; block += 64) {
+    uint64_t lf, cr, firsts;
+    masks.scan(block, lf, cr, firsts);
+    if (!run.take(block, stop, stops, lf, cr, firsts | every_start)) break;
+  }
+  return run.start;
 }
 
 // The bulk of the fast path: passes over whole 64-byte blocks in which every
@@ -198,42 +205,26 @@ PlainBlocks plain_blocks_from(const char* line, const LineStarts& stops, StreamM
 // line start. Returns the start of the first line not yet known to be plain,
 // where the line-by-line loop takes over: every line before it is plain.
 const char* skip_plain_blocks(const char* line, const char* stop, const LineStarts& stops, StreamMode mode) {
-  PlainBlocks run = plain_blocks_from(line, stops, mode, false);
-  BlockMasks masks(stops.first_bytes().data(), run.few_firsts ? stops.first_bytes().size() : 0);
-  for (const char* block = line; stop - block >= 64; block += 64) {
-    uint64_t lf, cr, firsts;
-    masks.scan(block, lf, cr, firsts);
-    if (!run.take(block, stop, stops, lf, cr, firsts)) break;
-  }
-  return run.start;
+  return mode == StreamMode::text ? skip_narrow_blocks<true>(line, stop, stops)
+                                  : skip_narrow_blocks<false>(line, stop, stops);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same with 32-byte compares, on processors that have them (see
 // line_ends.h); chosen once, at the first call. The first bytes are a
 // NibbleSet however many there are, so every line start that is looked at
-// has one; the mode is a constant of the loop.
+// has one.
 template <bool kText>
 __attribute__((target("avx2"))) const char* skip_wide_blocks(const char* line, const char* stop,
                                                              const LineStarts& stops) {
-  constexpr size_t kLongest = kText ? kLineMax : kLineMax - 1;  // bytes a plain line may have before its LF
   WideBlockMasks masks(stops.first_byte_set());
-  const char* start = line;  // the line that runs on into the next block
-  uint64_t lf_before = 1;    // bit 0 of the next block starts a line
-  uint64_t cr_before = 0;    // the byte before the first line counts as no CR
+  PlainBlocks<kText> run{line};
   for (const char* block = line; stop - block >= 64; block += 64) {
     uint64_t lf, cr, firsts;
     masks.scan(block, lf, cr, firsts);
-    if (kText && (lf & ~((cr << 1) | cr_before))) break;  // an LF without its CR
-    const char* first_lf = lf ? block + __builtin_ctzll(lf) : block + 64;
-    if (static_cast<size_t>(first_lf - start) > kLongest) break;  // too long for one piece
-    uint64_t starts = ((lf << 1) | lf_before) & firsts;
-    if (starts != 0 && some_start_may_begin(block, starts, stop, stops)) break;
-    if (lf) start = block + (63 - __builtin_clzll(lf)) + 1;
-    lf_before = lf >> 63;
-    cr_before = cr >> 63;
+    if (!run.take(block, stop, stops, lf, cr, firsts)) break;
   }
-  return start;
+  return run.start;
 }
 
 const char* skip_plain_blocks_avx2(const char* line, const char* stop, const LineStarts& stops, StreamMode mode) {
