@@ -18,6 +18,39 @@
 
 #include "common/output_stream.h"
 
+// Copies a field kept in an array of N bytes with its NUL inside to `dest`
+// and returns its length, setting `lf_seen` when an LF stands in it. The
+// copy goes in whole 16-byte blocks, so `dest` needs room for N bytes: those
+// past the field's end do not count and are overwritten by what comes next.
+template <size_t N>
+inline size_t copy_field_blocks(char* dest, const char (&field)[N], bool& lf_seen) {
+  static_assert(N % 16 == 0 && N <= 512, "whole 16-byte blocks of a short field");
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lf = _mm_set1_epi8('\n');
+  unsigned lfs_seen = 0;
+  size_t n = N;
+  for (size_t i = 0; i < N; i += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), block);
+    unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
+    if (unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero)))) {
+      n = i + static_cast<size_t>(__builtin_ctz(nul));
+      lfs_seen |= lfs & ((nul & (0u - nul)) - 1);  // those before the NUL
+      break;
+    }
+    lfs_seen |= lfs;
+  }
+  lf_seen = lfs_seen != 0;
+  return n;
+#else
+  size_t n = strnlen(field, N);
+  lf_seen = std::memchr(field, '\n', n) != nullptr;
+  std::memcpy(dest, field, n);
+  return n;
+#endif
+}
+
 class CardText {
  public:
   explicit CardText(OutputStream& out) : out_(out) {}
@@ -104,37 +137,13 @@ class CardText {
   // overwrites.
   template <size_t N>
   size_t copy_array_field(const char (&field)[N]) {
-    static_assert(N % 16 == 0 && N <= 512, "whole 16-byte blocks of a short field");
     if (used_ + N + kPadMax > kCapacity) flush();
-    char* dest = buffer_ + used_;
-    size_t n = N;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i lf = _mm_set1_epi8('\n');
-    unsigned lf_seen = 0;
-    for (size_t i = 0; i < N; i += 16) {
-      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), block);
-      unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
-      if (unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero)))) {
-        n = i + static_cast<size_t>(__builtin_ctz(nul));
-        lf_seen |= lfs & ((nul & (0u - nul)) - 1);  // those before the NUL
-        break;
-      }
-      lf_seen |= lfs;
-    }
-    if (lf_seen != 0) {
+    bool lf_seen;
+    size_t n = copy_field_blocks(buffer_ + used_, field, lf_seen);
+    if (lf_seen) {
       add_translated(std::string_view(field, n));
       return n;  // only the padding counts it, and it pads by the field's bytes
     }
-#else
-    n = strnlen(field, N);
-    if (std::memchr(field, '\n', n)) {
-      add_translated(std::string_view(field, n));
-      return n;
-    }
-    std::memcpy(dest, field, n);
-#endif
     used_ += n;
     return n;
   }
@@ -168,30 +177,8 @@ inline char* put_constant(char* p, const char (&text)[N]) {
 // `length` to the field's own length.
 template <size_t N>
 inline char* put_value(char* p, const char (&field)[N], size_t& length) {
-  static_assert(N % 16 == 0 && N <= 512, "whole 16-byte blocks of a short field");
-  size_t n = N;
-  bool lf_seen = false;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i lf = _mm_set1_epi8('\n');
-  unsigned lfs_seen = 0;
-  for (size_t i = 0; i < N; i += 16) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), block);
-    unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
-    if (unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero)))) {
-      n = i + static_cast<size_t>(__builtin_ctz(nul));
-      lfs_seen |= lfs & ((nul & (0u - nul)) - 1);  // those before the NUL
-      break;
-    }
-    lfs_seen |= lfs;
-  }
-  lf_seen = lfs_seen != 0;
-#else
-  n = strnlen(field, N);
-  lf_seen = std::memchr(field, '\n', n) != nullptr;
-  std::memcpy(p, field, n);
-#endif
+  bool lf_seen;
+  size_t n = copy_field_blocks(p, field, lf_seen);
   length = n;
   if (!lf_seen) return p + n;
   for (size_t i = 0; i < n; ++i) {
