@@ -16,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "common/decimal.h"
 #include "common/output_stream.h"
 
 // Copies a field kept in an array of N bytes with its NUL inside to `dest`
@@ -205,13 +206,9 @@ inline char* format_decimal(char* dest, int value, int width, char pad) {
     int digits = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : 4;
     if (pad == '0' || digits >= width) {
       // The four digits by pairs, the leading zeros cut to the width.
-      static constexpr char kPairs[] =
-          "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-          "8081828384858687888990919293949596979899";
       char four[8] = {};  // the digits, then room for a fixed-size copy
-      std::memcpy(four, kPairs + 2 * (value / 100), 2);
-      std::memcpy(four + 2, kPairs + 2 * (value % 100), 2);
+      std::memcpy(four, kDigitPairs + 2 * (value / 100), 2);
+      std::memcpy(four + 2, kDigitPairs + 2 * (value % 100), 2);
       int n = digits > width ? digits : width;
       std::memcpy(dest, four + 4 - n, 4);  // the last n digits, and bytes past them that do not count
       return dest + n;

@@ -3,6 +3,13 @@
 
 #include <cstdint>
 
+// The digits of 0 to 99, two for each, value v at 2 * v: numbers written by
+// pairs of digits, for the dates and numbers every card holds.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // Skips spaces and TABs only (not CR, VT or FF as atoi would), takes one "+"
 // or "-" and the digits that follow; no digits give 0. The value wraps modulo
 // 65536 into a signed 16-bit number. A null text gives 0.

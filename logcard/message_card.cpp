@@ -226,11 +226,7 @@ void format_date(MessageState& msg) {
   // digits at most, written digit by digit without the general conversion.
   int year = msg.year + 1900;
   if (year >= 1000 && year <= 9999 && msg.month >= 0 && msg.month <= 99 && msg.day >= 0 && msg.day <= 99) {
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    auto two_digits = [](char* p, unsigned v) { std::memcpy(p, kPairs + 2 * v, 2); };
+    auto two_digits = [](char* p, unsigned v) { std::memcpy(p, kDigitPairs + 2 * v, 2); };
     char* d = msg.date;
     two_digits(d, static_cast<unsigned>(year) / 100);
     two_digits(d + 2, static_cast<unsigned>(year) % 100);
