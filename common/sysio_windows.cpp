@@ -10,6 +10,7 @@
 #include <new>
 
 #include "common/sysio_os.h"
+#include "common/wide_text_windows.h"
 
 namespace sys::os {
 
@@ -75,19 +76,15 @@ int fail_last() { return fail(GetLastError()); }
 // A name as the wide functions take it; false (errno set) for bytes that are
 // no UTF-8, which no file on Windows can be called.
 bool wide_name(const char* path, std::wstring& wide) {
-  int length = static_cast<int>(strlen(path));
   wide.clear();
-  if (length == 0) {
+  if (*path == '\0') {
     errno = ENOENT;
     return false;
   }
-  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, length, nullptr, 0);
-  if (n <= 0) {
+  if (!wide_from(CP_UTF8, path, wide)) {
     errno = EILSEQ;
     return false;
   }
-  wide.resize(static_cast<size_t>(n));
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, length, wide.data(), n);
   return true;
 }
 
@@ -400,10 +397,7 @@ int readdir(Directory* dir, std::string& name) {
   }
   dir->pending = false;
   const wchar_t* wide = dir->entry.cFileName;
-  int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return fail_last();
-  name.assign(static_cast<size_t>(n - 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, name.data(), n, nullptr, nullptr);
+  if (!utf8_from_wide(wide, name)) return fail_last();
   return 1;
 }
 

@@ -9,6 +9,7 @@
 
 #include "common/text_encoding.h"
 #include "common/text_encoding_system.h"
+#include "common/wide_text_windows.h"
 
 namespace {
 
@@ -16,17 +17,6 @@ constexpr UINT kShiftJis = 932;
 
 // The functions count in ints: a longer text is more than the tools can hold.
 bool fits_an_int(size_t n) { return n <= INT_MAX / 4; }
-
-// `in` in UTF-16; false when the bytes are no text of `code_page`.
-bool wide_from(UINT code_page, std::string_view in, std::wstring& wide) {
-  wide.clear();
-  if (in.empty()) return true;
-  int length = static_cast<int>(in.size());
-  int n = MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, in.data(), length, nullptr, 0);
-  if (n <= 0) return false;
-  wide.resize(static_cast<size_t>(n));
-  return MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, in.data(), length, wide.data(), n) == n;
-}
 
 // UTF-16 in Shift JIS; false when a character has no form there.
 bool shift_jis_from_wide(const wchar_t* wide, size_t count, std::string& out) {
@@ -73,11 +63,5 @@ int system_utf8_from_shift_jis(std::string_view shift_jis, std::string& out) {
   if (!fits_an_int(shift_jis.size())) return ENOMEM;
   std::wstring wide;
   if (!wide_from(kShiftJis, shift_jis, wide)) return EILSEQ;
-  if (wide.empty()) return 0;
-  int length = static_cast<int>(wide.size());
-  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return EILSEQ;
-  out.resize(static_cast<size_t>(n));
-  if (WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, out.data(), n, nullptr, nullptr) != n) return EILSEQ;
-  return 0;
+  return utf8_from_wide(wide, out) ? 0 : EILSEQ;
 }
