@@ -34,9 +34,11 @@
 
 namespace logcard {
 
-// Small enough that the stretches in flight stay within a few MiB, large
-// enough that handing them on costs nothing to speak of.
-inline constexpr uint64_t kLogStretchSize = 128 * 1024;
+// Each stretch costs a hand-over between threads (a wake-up, a write of its
+// own, a wait when a helper is late); at 128 KiB those took a quarter of the
+// run on all processors and more on two. At 1 MiB the stretches in flight,
+// two per helper, stay within about 20 MiB.
+inline constexpr uint64_t kLogStretchSize = 1024 * 1024;
 inline constexpr unsigned kMostLogHelpers = 7;
 
 struct ParallelOutcome {

@@ -164,14 +164,16 @@ TEST(Logcard, CardWriteFailureIsReported) {
   EXPECT_EQ(small.status, 2);
   EXPECT_EQ(small.errors, fixture("banner.stderr") + ">>>++>>" + no_space);
 
-  // Noticed at a block write: the run stops there.
+  // Noticed at a block write: the run stops there, long before the end (a
+  // log this big is converted in stretches; the first one's marks come out).
   TempDir dir;
-  write_file(dir.file("big.log"), back_to_back_notes(20000));
+  const int notes = 80000;
+  write_file(dir.file("big.log"), back_to_back_notes(notes));
   RunResult big = logcard({dir.file("big.log"), "/dev/full"});
   EXPECT_EQ(big.status, 2);
   ASSERT_GE(big.errors.size(), no_space.size());
   EXPECT_EQ(big.errors.substr(big.errors.size() - no_space.size()), no_space);
-  EXPECT_LT(std::count(big.errors.begin(), big.errors.end(), '>'), 2000);
+  EXPECT_LT(std::count(big.errors.begin(), big.errors.end(), '>'), notes / 4);
   EXPECT_TRUE(is_char_device("/dev/full"));
 }
 #endif

@@ -246,7 +246,8 @@ TEST(Parallel, ToolGivesThePipesCardFileAndMessages) {
 TEST(Parallel, ToolGivesThePipesCardFileAndMessages) {
   TempDir dir;
   std::string log = dir.file("log");
-  auto made = testing_support::run(GENLOG_PATH, {"--size", "1M", "--seed", "5", "--kind", "mixed"});
+  const uint64_t size = 4 * kLogStretchSize;
+  auto made = testing_support::run(GENLOG_PATH, {"--size", std::to_string(size), "--seed", "5", "--kind", "mixed"});
   ASSERT_EQ(made.status, 0);
   testing_support::write_file(log, made.output);
   auto from_file = testing_support::run(LOGCARD_PATH, {log, dir.file("file.crd")});
@@ -256,7 +257,7 @@ TEST(Parallel, ToolGivesThePipesCardFileAndMessages) {
   EXPECT_EQ(from_pipe.status, 0);
   EXPECT_EQ(from_file.errors, from_pipe.errors);
   std::string card = testing_support::read_file(dir.file("file.crd"));
-  EXPECT_GT(card.size(), 1000000u);
+  EXPECT_GT(card.size(), size / 2);
   EXPECT_TRUE(card == testing_support::read_file(dir.file("pipe.crd")));
 }
 #endif
