@@ -22,12 +22,14 @@
 #include "common/cleanup_signals.h"
 
 // How the threads wait. `sleep`: on condition variables, each woken by the
-// other side. `spin`, for many small items: a stretch of a log takes about
-// as long to write as a sleeping thread takes to be woken, so the caller
-// spins a while before it sleeps, and helpers waiting for a free slot look
-// again every 50 microseconds instead of being woken, so that letting go of
-// an item never costs the caller a system call, and on a busy host idle
-// helpers leave the processors to the caller.
+// other side. `spin`, for items the caller takes quickly one after another:
+// the caller spins a while before it sleeps, and helpers waiting for a free
+// slot look again every 200 microseconds instead of being woken, so that
+// letting go of an item never costs the caller a system call, and on a busy
+// host idle helpers leave the processors to the caller. A stretch of a log
+// takes about 400 microseconds to write and the ring holds two per helper,
+// so looking more often would only cost processor time (every 50: a twentieth
+// more of the run's).
 enum class Waiting { sleep, spin };
 
 template <class Result>
@@ -104,7 +106,7 @@ class OrderedWork {
     } else {
       while (!ready()) {
         lock.unlock();
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
         lock.lock();
       }
     }
