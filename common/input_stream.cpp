@@ -29,8 +29,14 @@ std::unique_ptr<char[]> new_buffer(int fd) {
 constexpr size_t kPieceWindow = kLineMax + 1;
 }  // namespace
 
+// A pipe holds 64 KiB by default, so a reader that takes a block at a time
+// waits for its writer to be woken at every block; on a virtual machine that
+// took longer than converting the block. In a wider pipe the writer keeps
+// ahead, and the stream's own reads stay as they are.
 InputStream::InputStream(int fd, StreamMode mode)
-    : fd_(fd), mode_(mode), buffer_(new_buffer(fd)) {}
+    : fd_(fd), mode_(mode), buffer_(new_buffer(fd)) {
+  if (fd >= 0) sys::widen_pipe(fd);
+}
 
 InputStream::InputStream(int fd, StreamMode mode, uint64_t offset, uint64_t limit)
     : fd_(fd), mode_(mode), positioned_(true), limit_(limit), buffer_(new_buffer(-1)), buffer_offset_(offset) {}

@@ -193,6 +193,8 @@ int readlink(const char* path, std::string& target) {
   return injected(Call::readlink, path) ? -1 : os::readlink(path, target);
 }
 
+void widen_pipe(int fd) { os::widen_pipe(fd); }
+
 int list_directory(const char* path, std::vector<std::string>& names) {
   if (injected(Call::opendir, path)) return -1;
   os::Directory* dir = os::opendir(path);

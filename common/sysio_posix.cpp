@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,6 +85,18 @@ int readlink(const char* path, std::string& target) {
       return 0;
     }
   }
+}
+
+void widen_pipe(int fd) {
+#ifdef F_SETPIPE_SZ
+  constexpr int kPipeBytes = 1 << 20;  // the most Linux gives a user by default
+  int saved = errno;
+  int now = ::fcntl(fd, F_GETPIPE_SZ);  // fails for a descriptor that is no pipe
+  if (now >= 0 && now < kPipeBytes) ::fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
+  errno = saved;
+#else
+  (void)fd;
+#endif
 }
 
 struct Directory {

@@ -353,6 +353,9 @@ int readlink(const char*, std::string&) {
   return -1;
 }
 
+// An anonymous pipe's size is fixed by the process that made it.
+void widen_pipe(int) {}
+
 struct Directory {
   HANDLE find = INVALID_HANDLE_VALUE;
   WIN32_FIND_DATAW entry;

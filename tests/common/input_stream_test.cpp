@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
@@ -120,6 +121,24 @@ TEST(InputStream, DirectoryFailsOnFirstRead) {
   EXPECT_TRUE(in.failed());
   EXPECT_FALSE(in.at_end());
   EXPECT_EQ(in.error(), EISDIR);
+}
+#endif
+
+#ifdef F_GETPIPE_SZ
+// A pipe read as a stream is widened so that its writer keeps ahead; what is
+// read is the same.
+TEST(InputStream, APipeIsWidened) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  InputStream in(fds[0], StreamMode::text);
+  EXPECT_GE(::fcntl(fds[0], F_GETPIPE_SZ), 1 << 20);
+  ASSERT_EQ(::write(fds[1], "a\r\n", 3), 3);
+  ::close(fds[1]);
+  LineBuffer line;
+  ASSERT_TRUE(in.read_line(line));
+  EXPECT_STREQ(line.text, "a\n");
+  EXPECT_FALSE(in.read_line(line));
+  EXPECT_TRUE(in.at_end());
 }
 #endif
 
