@@ -30,12 +30,12 @@ class NoteBytes {
  public:
   static constexpr size_t kMaxExtent = (kHeaderLines + kTrailerLines) * kLineMax + UINT16_MAX;
 
-  // False when the log could not be read.
+  // False when the log could not be read. Positioned reads: a seek before
+  // each note was as many calls again.
   bool read(int fd, uint64_t offset, size_t extent) {
     at_ = size_ = 0;
-    if (sys::lseek(fd, static_cast<sys::Offset>(offset), SEEK_SET) < 0) return false;
     while (size_ < extent) {
-      ssize_t n = sys::read(fd, bytes_.get() + size_, extent - size_);
+      ssize_t n = sys::pread(fd, bytes_.get() + size_, extent - size_, static_cast<sys::Offset>(offset + size_));
       if (n < 0) return false;
       if (n == 0) break;
       size_ += static_cast<size_t>(n);
