@@ -4,9 +4,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "common/sysio.h"
 
 #include "test_support.h"
 
@@ -53,6 +59,37 @@ TEST(CompareNotes, OrdersByCodeNumberMarkerLogAndOffset) {
   for (const auto& c : cases) {
     EXPECT_EQ(sign(compare_notes(c.a, c.b, logs)), c.expected) << c.why;
     EXPECT_EQ(sign(compare_notes(c.b, c.a, logs)), -c.expected) << c.why;
+  }
+}
+
+// The sort follows compare_notes on records that tie at every step, at the
+// ends of each field's range, with room for its keys and without.
+TEST(SortNotes, FollowsCompareNotes) {
+  OutputStream err(-1, StreamMode::text);
+  NotepickRun run(err);
+  run.log_names = {"B.LOG", "A.LOG", "B.LOG", "\x83.LOG", "A"};
+  const char* const codes[] = {"", "A", "AB", "ABC", "\x83" "A", "zz"};
+  const int numbers[] = {-32768, -1, 0, 1, 32767};
+  const uint64_t offsets[] = {0, 20, 5000000000ull, UINT64_MAX};
+  std::mt19937 rng(7);
+  auto pick = [&rng](const auto& from) { return from[rng() % std::size(from)]; };
+  for (int i = 0; i < 4000; ++i) {
+    run.records.push_back(record(pick(codes), pick(numbers), pick(numbers),
+                                 static_cast<uint32_t>(rng() % run.log_names.size()), pick(offsets)));
+  }
+  for (bool keys : {true, false}) {
+    NoteList notes = note_pointers(run);
+    if (!keys) sys::inject_fault(sys::Call::allocation, 1, ENOMEM);
+    sort_notes(run, notes);
+    EXPECT_EQ(sys::fault_fired(), !keys);
+    sys::clear_fault();
+    for (size_t i = 1; i < notes.size(); ++i) {
+      ASSERT_LE(compare_notes(*notes[i - 1], *notes[i], run.log_names), 0) << i << (keys ? " by keys" : "");
+    }
+    NoteList sorted = notes, all = note_pointers(run);
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_TRUE(sorted == all) << "every record once";
   }
 }
 
