@@ -23,8 +23,8 @@ constexpr int kTrailerLines = 2;
 constexpr size_t kOpenLogs = 32;
 
 // A note's bytes as its log holds them: one read of as much as the note can
-// take (its six lines at most kLineMax bytes each, and its body) instead of a
-// full block per note, handed out as the binary line read would hand them
+// take (its head, its body and two lines of at most kLineMax bytes) instead
+// of a full block per note, handed out as the binary line read would hand them
 // out. Fewer bytes than that mean the log ends there.
 class NoteBytes {
  public:
@@ -80,7 +80,8 @@ class NoteCopier {
   WriteResult copy_note(const NoteRecord& note) {
     int fd = log_fd(note.log_index);
     if (fd < 0) return WriteResult::cannot_open;
-    size_t extent = (kHeaderLines + kTrailerLines) * kLineMax + note.body_length;
+    // The head as the scan read it; the trailing lines' lengths are not known.
+    size_t extent = std::min(note.head_length + note.body_length + kTrailerLines * kLineMax, NoteBytes::kMaxExtent);
     if (!note_.read(fd, note.note_offset, extent)) return WriteResult::failed;
     // At the end of the log the note is simply cut short there.
     last_byte_ = '\n';

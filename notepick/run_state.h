@@ -27,6 +27,7 @@ struct NoteRecord {
   int16_t base_note_number = 0;
   int16_t marker_number = 0;
   uint16_t body_length = 0;  // bytes of body after the length line
+  uint16_t head_length = 0;  // bytes from the Note line's start to the length line's end, as read
   char forum_code[kForumCodeMax + 1] = {};
 };
 static_assert(sizeof(NoteRecord) <= 104, "a note record stays small");

@@ -174,6 +174,7 @@ ScanResult scan_log_notes(NotepickRun& run, const char* name) {
     run.scan.line_offset = log.tell();
     if (!log.read_line(line)) break;
     if (!advance_note_state(state, line.text, run.scan, run.err)) continue;
+    run.scan.pending.head_length = static_cast<uint16_t>(log.tell() - run.scan.pending.note_offset);
     if (!record_pending_note(run)) return ScanResult::no_memory;
   }
   if (log.failed()) {
