@@ -48,13 +48,19 @@ class InputStream {
     // card writers read a few of per message.
     const char* start = buffer_.get() + begin_;
     size_t avail = end_ - begin_;
-    if (const void* found = std::memchr(start, '\n', avail < kLineMax + 1 ? avail : kLineMax + 1)) {
-      size_t before = static_cast<size_t>(static_cast<const char*>(found) - start);
+    if (const char* found = first_lf(start, avail < kLineMax + 1 ? avail : kLineMax + 1)) {
+      size_t before = static_cast<size_t>(found - start);
       size_t take = mode_ == StreamMode::text && before > 0 && start[before - 1] == '\r' ? before : before + 1;
       if (take <= kLineMax) {
         piece_offset_ = tell();
         piece_began_line_ = at_line_start();
-        std::memcpy(line.text, start, take);
+        // Most lines are short: one fixed-size copy of a block (the bytes
+        // past the line's end do not count) instead of one of its length.
+        if (take <= kShortLine && avail >= kShortLine) {
+          std::memcpy(line.text, start, kShortLine);
+        } else {
+          std::memcpy(line.text, start, take);
+        }
         line.text[take - 1] = '\n';  // its own LF, or the one for a CR LF
         line.text[take] = '\0';
         line.length = take;
@@ -106,6 +112,19 @@ class InputStream {
   int close();
 
  private:
+  static constexpr size_t kShortLine = 64;
+  static_assert(kShortLine <= sizeof LineBuffer::text);
+
+  // The first LF of the `window` bytes at `start`, or null: a short line's
+  // LF is found in one 64-byte block mask, without a call.
+  static const char* first_lf(const char* start, size_t window) {
+    if (window >= kShortLine) {
+      if (uint64_t lfs = block_mask(start, '\n')) return start + __builtin_ctzll(lfs);
+      return static_cast<const char*>(std::memchr(start + kShortLine, '\n', window - kShortLine));
+    }
+    return static_cast<const char*>(std::memchr(start, '\n', window));
+  }
+
   bool fill();
   bool read_line_slowly(LineBuffer& line);
   size_t next_piece(const char* start, size_t avail, size_t& raw_length) const;
