@@ -326,12 +326,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // The handle list is loaded first; a list that cannot be opened or a UTF-8
   // one that Shift JIS cannot write ends the run with the card file empty.
+  // A list option may name the other list or the log itself.
+  auto contents = [&](const std::string& name) -> const std::string& {
+    return name == p.handles ? handles : name == p.forums ? forums : log;
+  };
   std::string list_failure;
   for (auto [asked, name] : {std::pair{e.handle_list, e.handle_name}, std::pair{e.forum_list, e.forum_name}}) {
     if (!asked || !list_failure.empty()) continue;
     if (unopenable(asked, name)) {
       list_failure = perror_text(kCantOpenOption, ENOENT);
-    } else if (ListText list = list_text_of(name == p.handles ? handles : forums); list.no_shift_jis_form) {
+    } else if (ListText list = list_text_of(contents(name)); list.no_shift_jis_form) {
       list_failure = "Can't open Option file: " + name + " line " + std::to_string(list.line) + ": no Shift JIS form\n";
     }
   }
