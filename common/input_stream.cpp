@@ -12,12 +12,26 @@ constexpr char kCtrlZ = 0x1A;
 // Room for one block and the piece of a line carried over from the last one.
 constexpr size_t kCapacity = InputStream::kBlockSize + kLineMax + 1;
 
+// A pipe holds 64 KiB by default, so a reader that takes a block at a time
+// waits for its writer to be woken at every block; on a virtual machine that
+// took longer than converting the block. A wide pipe keeps its writer ahead
+// and is read in blocks of a quarter of it, so the writer is woken a quarter
+// as often. Larger blocks no longer stay in the processor's cache until they
+// are converted: 1 MiB reads cost more time than they saved.
+constexpr size_t kPipeBlockSize = 256 * 1024;
+constexpr size_t kWidePipe = 4 * kPipeBlockSize;
+
+size_t capacity_for(int fd) {
+  if (fd >= 0 && sys::widen_pipe(fd, kWidePipe)) return kPipeBlockSize + kLineMax + 1;
+  return kCapacity;
+}
+
 // The stream owns its descriptor from the start: when no buffer can be had,
 // the descriptor is closed before the failure goes on.
-std::unique_ptr<char[]> new_buffer(int fd) {
+std::unique_ptr<char[]> new_buffer(int fd, size_t capacity) {
   try {
     sys::check_allocation();
-    return std::unique_ptr<char[]>(new char[kCapacity]);
+    return std::unique_ptr<char[]>(new char[capacity]);
   } catch (...) {
     if (fd >= 0) sys::close(fd);
     throw;
@@ -29,20 +43,20 @@ std::unique_ptr<char[]> new_buffer(int fd) {
 constexpr size_t kPieceWindow = kLineMax + 1;
 }  // namespace
 
-// A pipe holds 64 KiB by default, so a reader that takes a block at a time
-// waits for its writer to be woken at every block; on a virtual machine that
-// took longer than converting the block. In a wider pipe the writer keeps
-// ahead, and the stream's own reads stay as they are.
 InputStream::InputStream(int fd, StreamMode mode)
-    : fd_(fd), mode_(mode), buffer_(new_buffer(fd)) {
-  if (fd >= 0) sys::widen_pipe(fd);
-}
+    : fd_(fd), mode_(mode), capacity_(capacity_for(fd)), buffer_(new_buffer(fd, capacity_)) {}
 
 InputStream::InputStream(int fd, StreamMode mode, uint64_t offset, uint64_t limit)
-    : fd_(fd), mode_(mode), positioned_(true), limit_(limit), buffer_(new_buffer(-1)), buffer_offset_(offset) {}
+    : fd_(fd),
+      mode_(mode),
+      positioned_(true),
+      limit_(limit),
+      capacity_(kCapacity),
+      buffer_(new_buffer(-1, capacity_)),
+      buffer_offset_(offset) {}
 
 InputStream::InputStream(std::string_view bytes, StreamMode mode)
-    : fd_(-1), mode_(mode), memory_(bytes), in_memory_(true), buffer_(new_buffer(-1)) {}
+    : fd_(-1), mode_(mode), memory_(bytes), in_memory_(true), capacity_(kCapacity), buffer_(new_buffer(-1, capacity_)) {}
 
 InputStream::~InputStream() { close(); }
 
@@ -66,7 +80,7 @@ bool InputStream::fill() {
     begin_ = 0;
   }
   char* dest = buffer_.get() + end_;
-  size_t room = kCapacity - end_;
+  size_t room = capacity_ - end_;
   uint64_t at = buffer_offset_ + end_;
   if (at >= limit_) {
     at_limit_ = eof_ = true;

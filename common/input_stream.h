@@ -136,6 +136,7 @@ class InputStream {
   bool positioned_ = false;  // pread from buffer_offset_, descriptor not owned
   uint64_t limit_ = UINT64_MAX;
   bool at_limit_ = false;
+  size_t capacity_;  // of buffer_
   std::unique_ptr<char[]> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;

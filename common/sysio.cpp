@@ -193,7 +193,7 @@ int readlink(const char* path, std::string& target) {
   return injected(Call::readlink, path) ? -1 : os::readlink(path, target);
 }
 
-void widen_pipe(int fd) { os::widen_pipe(fd); }
+bool widen_pipe(int fd, size_t bytes) { return os::widen_pipe(fd, bytes); }
 
 int list_directory(const char* path, std::vector<std::string>& names) {
   if (injected(Call::opendir, path)) return -1;

@@ -94,7 +94,8 @@ int sigprocmask(int how, const sigset_t* set, sigset_t* old);
 // Asks that a pipe hold more bytes between its writer and its reader (Linux:
 // up to 1 MiB; elsewhere nothing is done). A hint for speed only: it is
 // neither counted nor failed, and a descriptor that is no pipe is left alone.
-void widen_pipe(int fd);
+// Returns true when the pipe now holds at least `bytes`.
+bool widen_pipe(int fd, size_t bytes);
 
 // Marks a place where a tool obtains memory, so that a test build can make it
 // run out there: throws std::bad_alloc when an injected fault says so.

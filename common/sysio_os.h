@@ -24,7 +24,7 @@ int unlink(const char* path);
 int fchmod(int fd, const Stat& like);
 int fchown(int fd, const Stat& like);
 int readlink(const char* path, std::string& target);
-void widen_pipe(int fd);
+bool widen_pipe(int fd, size_t bytes);
 
 // A directory being listed.
 struct Directory;

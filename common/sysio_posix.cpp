@@ -87,15 +87,17 @@ int readlink(const char* path, std::string& target) {
   }
 }
 
-void widen_pipe(int fd) {
+bool widen_pipe(int fd, size_t bytes) {
 #ifdef F_SETPIPE_SZ
   constexpr int kPipeBytes = 1 << 20;  // the most Linux gives a user by default
   int saved = errno;
   int now = ::fcntl(fd, F_GETPIPE_SZ);  // fails for a descriptor that is no pipe
-  if (now >= 0 && now < kPipeBytes) ::fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
+  if (now >= 0 && now < kPipeBytes && ::fcntl(fd, F_SETPIPE_SZ, kPipeBytes) >= 0) now = kPipeBytes;
   errno = saved;
+  return now > 0 && static_cast<size_t>(now) >= bytes;
 #else
-  (void)fd;
+  (void)fd, (void)bytes;
+  return false;
 #endif
 }
 

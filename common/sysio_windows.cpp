@@ -354,7 +354,7 @@ int readlink(const char*, std::string&) {
 }
 
 // An anonymous pipe's size is fixed by the process that made it.
-void widen_pipe(int) {}
+bool widen_pipe(int, size_t) { return false; }
 
 struct Directory {
   HANDLE find = INVALID_HANDLE_VALUE;

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "common/sysio.h"
 #include "random_log.h"
 #include "test_support.h"
 
@@ -139,6 +141,32 @@ TEST(InputStream, APipeIsWidened) {
   EXPECT_STREQ(line.text, "a\n");
   EXPECT_FALSE(in.read_line(line));
   EXPECT_TRUE(in.at_end());
+}
+
+// A widened pipe is read in blocks of a quarter of it, which cut lines at
+// other places than a file's blocks: the pieces stay the line read's.
+TEST(InputStream, AWidePipeIsReadInLargeBlocks) {
+  std::string bytes = testing_support::random_log(7, 700 * 1024);
+  std::erase(bytes, '\x1a');  // the whole log is read
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  InputStream in(fds[0], StreamMode::text);
+  ASSERT_GE(::fcntl(fds[0], F_GETPIPE_SZ), 1 << 20);
+  for (size_t at = 0; at < bytes.size();) {
+    ssize_t n = ::write(fds[1], bytes.data() + at, bytes.size() - at);
+    ASSERT_GT(n, 0);
+    at += static_cast<size_t>(n);
+  }
+  ::close(fds[1]);
+  sys::start_trace();
+  std::vector<std::string> pieces;
+  LineBuffer line;
+  while (in.read_line(line)) pieces.emplace_back(line.text, line.length);
+  std::vector<sys::TracedCall> calls = sys::stop_trace();
+  EXPECT_TRUE(in.at_end());
+  EXPECT_EQ(pieces, reference_lines(bytes));
+  long reads = std::count_if(calls.begin(), calls.end(), [](const sys::TracedCall& c) { return c.kind == sys::Call::read; });
+  EXPECT_LE(reads, 4);  // three blocks and the end; 64 KiB blocks would take 12
 }
 #endif
 
