@@ -1,5 +1,7 @@
 #include "cardfile/card_writer.h"
 
+#include <cstring>
+
 void open_card(CardText& text, const CardOptions& options) {
   text.add("#S\n");
   if (options.width_flag) text.add_value(options.width_line);
@@ -21,9 +23,17 @@ void print_extra_keywords(OutputStream& out, const CardOptions& options) {
   print_extra_keywords(text, options);
 }
 
+namespace {
 // As CardText would build it, the line ends already as the card file has
 // them: every card ends so, and a constant needs no buffer of its own.
-void close_card(OutputStream& out, CardEnd end) {
-  static constexpr char kEnd[] = "#E\r\n\r\n";
-  out.write_untranslated(kEnd, end == CardEnd::blank_line ? 6 : 4);
+constexpr char kEnd[] = "#E\r\n\r\n";
+size_t end_length(CardEnd end) { return end == CardEnd::blank_line ? 6 : 4; }
+}  // namespace
+
+void close_card(OutputStream& out, CardEnd end) { out.write_untranslated(kEnd, end_length(end)); }
+
+void close_card(CardText& text, CardEnd end) {
+  char* p = text.reserve(sizeof kEnd);
+  std::memcpy(p, kEnd, sizeof kEnd);
+  text.commit(p + end_length(end));
 }

@@ -16,3 +16,4 @@ void print_extra_keywords(CardText& text, const CardOptions& options);
 void print_extra_keywords(OutputStream& out, const CardOptions& options);
 // "#E", and the empty line where the tool wants one.
 void close_card(OutputStream& out, CardEnd end);
+void close_card(CardText& text, CardEnd end);

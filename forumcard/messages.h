@@ -40,16 +40,22 @@ inline constexpr char kNotACardFile[] = "%s: %s is not a card file\n";
 inline constexpr char kUtf8LogWarning[] =
     "Warning: %s looks like UTF-8; the tools read Shift JIS logs (iconv -f UTF-8 -t CP932 converts one)\n";
 
-// Card lines.
+// Card lines, in the pieces that go around a title or a forum code.
 inline constexpr char kUntitledLine[] = "#T\n";
-inline constexpr char kTitleLine[] = "#T%s\n";
+inline constexpr char kTitleLineStart[] = "#T";  // "#T<title>\n"
+inline constexpr char kLineEnd[] = "\n";
 inline constexpr char kFieldLine[] = "#F\n";
-inline constexpr char kForumCodeKeyword[] = "#K%s\x81\x97JUMP\n";  // "#K%s＠JUMP\n"
-inline constexpr char kBaseNoteKeyword[] = "#K0000%c\x81\x97" "BAS\n";  // "#K0000%c＠BAS\n"
+inline constexpr char kForumCodeKeyStart[] = "#K";  // "#K<forum code>＠JUMP\n"
+inline constexpr char kForumCodeKeyEnd[] = "\x81\x97JUMP\n";  // "＠JUMP\n"
+inline constexpr char kBaseNoteKeyStart[] = "#K0000";  // "#K0000<letter>＠BAS\n"
+inline constexpr char kBaseNoteKeyEnd[] = "\x81\x97" "BAS\n";  // "＠BAS\n"
 inline constexpr char kReplyKeyword[] = "#K00000\x81\x97RES\n";  // "#K00000＠RES\n"
 inline constexpr char kEmptyLine[] = "\n";
-inline constexpr char kTitleBodyLine[] = "    %s\n";
-inline constexpr char kHyperSearchLine[] = "        \x81\xa5%s\x81\x97JUMP,0000\x81\xa3   \x81\xa5%s\x81\x97JUMP\x81\xa3\n";  // "        ▼%s＠JUMP,0000▲   ▼%s＠JUMP▲\n"
+inline constexpr char kTitleBodyStart[] = "    ";  // "    <title>\n"
+// "        ▼<forum code>＠JUMP,0000▲   ▼<forum code>＠JUMP▲\n"
+inline constexpr char kHyperSearchStart[] = "        \x81\xa5";  // "        ▼"
+inline constexpr char kHyperSearchMiddle[] = "\x81\x97JUMP,0000\x81\xa3   \x81\xa5";  // "＠JUMP,0000▲   ▼"
+inline constexpr char kHyperSearchEnd[] = "\x81\x97JUMP\x81\xa3\n";  // "＠JUMP▲\n"
 
 }  // namespace forumcard_text
 

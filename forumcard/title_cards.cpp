@@ -1,5 +1,8 @@
 #include "forumcard/title_cards.h"
 
+#include <string_view>
+
+#include "cardfile/card_text.h"
 #include "cardfile/card_writer.h"
 #include "forumcard/forum_run.h"
 #include "forumcard/messages.h"
@@ -9,46 +12,52 @@ namespace forumcard {
 using namespace forumcard_text;
 
 namespace {
+
 // From the "#F" line to the empty line after the extra keywords: the same in
 // both kinds of card.
-void write_keywords(ForumRun& run, char letter) {
-  OutputStream& out = run.out;
-  const CardOptions& card = run.options.card;
-  out.write(kFieldLine);
-  out.format(kForumCodeKeyword, run.index.forum_code);
-  out.format(kBaseNoteKeyword, letter);
-  out.write(kReplyKeyword);
-  print_extra_keywords(out, card);
-  out.write(kEmptyLine);
+void add_keywords(CardText& text, const ForumRun& run, char letter) {
+  text.add(kFieldLine);
+  text.add(kForumCodeKeyStart).add_field(run.index.forum_code).add(kForumCodeKeyEnd);
+  text.add(kBaseNoteKeyStart).add(std::string_view(&letter, 1)).add(kBaseNoteKeyEnd);
+  text.add(kReplyKeyword);
+  print_extra_keywords(text, run.options.card);
+  text.add(kEmptyLine);
 }
+
+// Keywords only; `letter` goes into the base-note keyword.
+void add_untitled_card(CardText& text, const ForumRun& run, char letter) {
+  open_card(text, run.options.card);
+  text.add(kUntitledLine);
+  add_keywords(text, run, letter);
+  close_card(text, CardEnd::bare);
+}
+
+// Shows the forum title, and under /I the hyper-search line.
+void add_title_card(CardText& text, const ForumRun& run, char letter) {
+  const char* title = run.index.title;
+  const char* code = run.index.forum_code;
+  open_card(text, run.options.card);
+  text.add(kTitleLineStart).add_field(title).add(kLineEnd);
+  add_keywords(text, run, letter);
+  text.add(kTitleBodyStart).add_field(title).add(kLineEnd);
+  text.add(kEmptyLine);
+  if (run.options.hyper_search) {
+    text.add(kEmptyLine);
+    text.add(kHyperSearchStart).add_field(code).add(kHyperSearchMiddle).add_field(code).add(kHyperSearchEnd);
+    text.add(kEmptyLine);
+  }
+  close_card(text, CardEnd::bare);
+}
+
 }  // namespace
 
-void write_untitled_card(ForumRun& run, char letter) {
-  open_card(run.out, run.options.card);
-  run.out.write(kUntitledLine);
-  write_keywords(run, letter);
-  close_card(run.out, CardEnd::bare);
-}
-
-void write_title_card(ForumRun& run, char letter) {
-  OutputStream& out = run.out;
-  open_card(out, run.options.card);
-  out.format(kTitleLine, run.index.title);
-  write_keywords(run, letter);
-  out.format(kTitleBodyLine, run.index.title);
-  out.write(kEmptyLine);
-  if (run.options.hyper_search) {
-    out.write(kEmptyLine);
-    out.format(kHyperSearchLine, run.index.forum_code, run.index.forum_code);
-    out.write(kEmptyLine);
-  }
-  close_card(out, CardEnd::bare);
-}
-
+// The three cards are built in place and handed to the stream at once: one
+// printf-style write per line cost a tenth of a run over a large log.
 void write_card_group(ForumRun& run) {
-  write_untitled_card(run, 'A');
-  write_title_card(run, 'B');
-  write_untitled_card(run, 'C');
+  CardText text(run.out);
+  add_untitled_card(text, run, 'A');
+  add_title_card(text, run, 'B');
+  add_untitled_card(text, run, 'C');
 }
 
 }  // namespace forumcard

@@ -10,9 +10,4 @@ struct ForumRun;
 // Untitled card A, title card B, untitled card C, for run.index.
 void write_card_group(ForumRun& run);
 
-// Keywords only; `letter` goes into the base-note keyword.
-void write_untitled_card(ForumRun& run, char letter);
-// Shows the forum title, and under /I the hyper-search line.
-void write_title_card(ForumRun& run, char letter);
-
 }  // namespace forumcard
