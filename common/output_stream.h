@@ -21,6 +21,12 @@ class ConsoleText;
 class OutputStream {
  public:
   static constexpr size_t kBlockSize = 64 * 1024;
+  // For the tools' large outputs (card files, notepick's files). Linux's
+  // page cache takes a write in folios as large as the write allows, so a
+  // file written 1 MiB at a time costs the kernel about half of what it does
+  // in 64 KiB writes (measured on ext4: a fifth of logcard's time on one
+  // processor).
+  static constexpr size_t kFileBlockSize = 1024 * 1024;
 
   // Takes ownership of an open descriptor unless `owned` is false (for the
   // standard error stream).

@@ -88,7 +88,7 @@ ForumOutcome run_steps(std::span<const char* const> args, OutputStream& err) {
   // an interrupted run leaves no card group cut short.
   RemovalOnSignal unfinished(RemovalSlot::card_file);
   unfinished.arm(args[1]);
-  OutputStream cards(card_fd, StreamMode::text);
+  OutputStream cards(card_fd, StreamMode::text, OutputStream::kFileBlockSize);
 
   ForumRun run{log, cards, {}, {}};
   // The first two arguments are file names even when they begin with "/",

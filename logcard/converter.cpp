@@ -108,7 +108,7 @@ LogcardOutcome run_with_files(std::span<const char* const> args, OutputStream& e
   if (card_fd < 0) return failed(LogcardEnd::output_open, errno);
   // Cleared only once the card file is closed, as `out` goes before it.
   RemovalOnSignal unfinished(RemovalSlot::card_file);
-  OutputStream out(card_fd, StreamMode::text);
+  OutputStream out(card_fd, StreamMode::text, OutputStream::kFileBlockSize);
 
   LogcardRun run(in, out, err);
   // The first two arguments are the file names, whatever they hold: an

@@ -114,7 +114,7 @@ bool replace_file(const LinkTarget& target, int source_fd) {
   if (!create_beside(fresh, dir, target.exists ? 0600 : 0666)) return false;
   if (target.exists && !take_over_ownership(fresh.fd(), target.st)) return false;
   {
-    OutputStream out(fresh.fd(), StreamMode::binary, OutputStream::kBlockSize, false);
+    OutputStream out(fresh.fd(), StreamMode::binary, OutputStream::kFileBlockSize, false);
     if (!copy_contents(source_fd, out)) return false;
   }
   if (sys::fsync(fresh.fd()) != 0 || fresh.close() != 0) return false;

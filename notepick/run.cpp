@@ -58,7 +58,7 @@ NotepickOutcome write_output(NotepickRun& run, NoteList& notes, const std::strin
   drop_duplicate_notes(notes);
   WriteOutcome written;
   {
-    OutputStream out(temp.fd(), StreamMode::binary, OutputStream::kBlockSize, false);
+    OutputStream out(temp.fd(), StreamMode::binary, OutputStream::kFileBlockSize, false);
     written = write_notes(run, notes, out);
   }
   if (written.result == WriteResult::cannot_open) {
