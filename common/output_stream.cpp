@@ -72,17 +72,21 @@ void OutputStream::grow(size_t n) {
   capacity_ = capacity;
 }
 
-// The buffer cannot take `n` more bytes: it goes out first (or grows).
+// The buffer cannot take `n` more bytes, or they are a block or more: what
+// it holds goes out first (or it grows). A piece of a block or more then goes
+// out as it is: copying it into a large buffer first would add a copy of
+// every stretch to the longest path of a parallel run, whose thread writes
+// them.
 void OutputStream::append_beyond(const char* data, size_t n) {
   if (in_memory_) {
-    grow(n);
+    if (capacity_ - used_ < n) grow(n);
     std::memcpy(buffer_.get() + used_, data, n);
     used_ += n;
     return;
   }
   write_out(buffer_.get(), used_);
   used_ = 0;
-  if (n >= capacity_) {
+  if (n >= capacity_ || n >= kBlockSize) {
     write_out(data, n);
     return;
   }

@@ -83,7 +83,7 @@ class OutputStream {
  private:
   bool open() const { return fd_ >= 0 || in_memory_; }
   void append(const char* data, size_t n) {
-    if (used_ + n > capacity_) return append_beyond(data, n);
+    if (used_ + n > capacity_ || n >= kBlockSize) return append_beyond(data, n);
     std::memcpy(buffer_.get() + used_, data, n);
     used_ += n;
   }

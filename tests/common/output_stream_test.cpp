@@ -45,6 +45,28 @@ TEST(OutputStream, LongWritesPassTheSmallBuffer) {
   EXPECT_EQ(written(StreamMode::binary, [](OutputStream& o) { o.write("a\r\nb\n"); }), "a\r\nb\n");
 }
 
+// A piece of a block or more is not copied into a large buffer: it goes out
+// behind what the buffer held, at once; in memory it is kept in order.
+TEST(OutputStream, ABlockOrMoreGoesOutAtOnceBehindTheBuffer) {
+  std::string block(OutputStream::kBlockSize, 'x');
+  TempDir dir;
+  std::string path = dir.file("out");
+  OutputStream out(::open(path.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text, OutputStream::kFileBlockSize);
+  out.write_untranslated("head");
+  out.write_untranslated(block);
+  EXPECT_EQ(testing_support::read_file(path), "head" + block);
+  out.write("tail\n");
+  EXPECT_EQ(out.close(), 0);
+  EXPECT_EQ(testing_support::read_file(path), "head" + block + "tail\r\n");
+
+  OutputStream memory(StreamMode::binary, 16);
+  memory.write_untranslated("a");
+  memory.write_untranslated(block);
+  memory.write_untranslated(block);
+  memory.write_untranslated("b");
+  EXPECT_EQ(memory.contents(), "a" + block + block + "b");
+}
+
 TEST(OutputStream, FullDeviceIsReported) {
   OutputStream out(::open("/dev/full", O_WRONLY), StreamMode::text, 16);
   out.write("short\n");
