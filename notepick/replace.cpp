@@ -18,7 +18,9 @@ namespace {
 // As the kernel does, a chain of more links than this counts as a loop.
 constexpr int kMaxLinkHops = 40;
 constexpr int kMaxNameTries = 1000;
-constexpr size_t kCopyBlock = 64 * 1024;
+// The copy reads and writes pieces as large as a file stream's block: each
+// goes straight to the file, past the stream's buffer.
+constexpr size_t kCopyBlock = OutputStream::kFileBlockSize;
 
 // Everything up to and including the last directory separator, or "" for a bare name.
 std::string directory_part(const std::string& path) { return path.substr(0, directory_part_length(path)); }
@@ -114,7 +116,7 @@ bool replace_file(const LinkTarget& target, int source_fd) {
   if (!create_beside(fresh, dir, target.exists ? 0600 : 0666)) return false;
   if (target.exists && !take_over_ownership(fresh.fd(), target.st)) return false;
   {
-    OutputStream out(fresh.fd(), StreamMode::binary, OutputStream::kFileBlockSize, false);
+    OutputStream out(fresh.fd(), StreamMode::binary, OutputStream::kBlockSize, false);
     if (!copy_contents(source_fd, out)) return false;
   }
   if (sys::fsync(fresh.fd()) != 0 || fresh.close() != 0) return false;
