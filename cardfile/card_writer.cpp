@@ -7,20 +7,10 @@ void open_card(CardText& text, const CardOptions& options) {
   if (options.width_flag) text.add_value(options.width_line);
 }
 
-void open_card(OutputStream& out, const CardOptions& options) {
-  CardText text(out);
-  open_card(text, options);
-}
-
 void print_extra_keywords(CardText& text, const CardOptions& options) {
   for (int i = 0; i < options.keyword_count && i < CardOptions::kMaxKeywords; ++i) {
     text.add("#").add_value(options.keywords[i]).add("\n");
   }
-}
-
-void print_extra_keywords(OutputStream& out, const CardOptions& options) {
-  CardText text(out);
-  print_extra_keywords(text, options);
 }
 
 namespace {

@@ -10,10 +10,8 @@ enum class CardEnd { blank_line, bare };
 
 // "#S" and, under /W, the width line.
 void open_card(CardText& text, const CardOptions& options);
-void open_card(OutputStream& out, const CardOptions& options);
 // One "#K..." line per stored extra keyword, in the order given.
 void print_extra_keywords(CardText& text, const CardOptions& options);
-void print_extra_keywords(OutputStream& out, const CardOptions& options);
 // "#E", and the empty line where the tool wants one.
 void close_card(OutputStream& out, CardEnd end);
 void close_card(CardText& text, CardEnd end);

@@ -35,12 +35,15 @@ TEST(CardWriter, BothCardEnds) {
   add_keyword(o, "KB");
   {
     OutputStream out(::open(path.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
-    open_card(out, o);
-    print_extra_keywords(out, o);
-    close_card(out, CardEnd::blank_line);
-    open_card(out, CardOptions{});
-    print_extra_keywords(out, CardOptions{});
-    close_card(out, CardEnd::bare);
+    {
+      CardText text(out);
+      open_card(text, o);
+      print_extra_keywords(text, o);
+      close_card(text, CardEnd::blank_line);
+      open_card(text, CardOptions{});
+      print_extra_keywords(text, CardOptions{});
+    }
+    close_card(out, CardEnd::bare);  // the stream's own form, after the text went out
   }
   EXPECT_EQ(testing_support::read_file(path), "#S\r\n#W60\r\n#KA\r\n#KB\r\n#E\r\n\r\n#S\r\n#E\r\n");
 }
