@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <new>
 
-#include "common/card_file_head.h"
+#include "cardfile/card_file_head.h"
 #include "common/cleanup_signals.h"
 #include "common/files.h"
 #include "common/log_head.h"

@@ -1,64 +1,21 @@
 #include "notepick/replace.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <memory>
 #include <string>
 
-#include "common/files.h"
+#include "common/file_beside.h"
 #include "common/output_stream.h"
+#include "common/scratch_file.h"
 #include "common/sysio.h"
-#include "notepick/scratch_file.h"
 
 namespace notepick {
 
 namespace {
 
-// As the kernel does, a chain of more links than this counts as a loop.
-constexpr int kMaxLinkHops = 40;
-constexpr int kMaxNameTries = 1000;
 // The copy reads and writes pieces as large as a file stream's block: each
 // goes straight to the file, past the stream's buffer.
 constexpr size_t kCopyBlock = OutputStream::kFileBlockSize;
-
-// Everything up to and including the last directory separator, or "" for a bare name.
-std::string directory_part(const std::string& path) { return path.substr(0, directory_part_length(path)); }
-
-bool read_link(const std::string& path, std::string& target) {
-  return sys::readlink(path.c_str(), target) == 0 && !target.empty();
-}
-
-// The name a replacement must take: the output itself, or the file that its
-// chain of links finally names (relative links taken from their own directory).
-struct LinkTarget {
-  std::string path;
-  bool exists = false;
-  sys::Stat st;
-};
-
-bool final_link_target(const std::string& output, LinkTarget& target) {
-  std::string current = output;
-  for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
-    sys::Stat st;
-    if (sys::lstat(current.c_str(), &st) != 0) {
-      if (errno != ENOENT) return false;
-      target.path = current;
-      target.exists = false;
-      return true;
-    }
-    if (st.type != sys::FileType::symlink) {
-      target.path = current;
-      target.exists = true;
-      target.st = st;
-      return true;
-    }
-    std::string link;
-    if (!read_link(current, link)) return false;
-    current = is_absolute_path(link) ? link : directory_part(current) + link;
-  }
-  return false;
-}
 
 // Writes all of `source_fd` from its start into `out` and flushes it.
 bool copy_contents(int source_fd, OutputStream& out) {
@@ -82,38 +39,13 @@ bool write_directly(const char* output, int source_fd) {
   return out.close() == 0 && copied;
 }
 
-// A short name of our own beside the output, so that it fits the file
-// system's name limit however long the output's name is.
-bool create_beside(ScratchFile& file, const std::string& dir, unsigned mode) {
-  std::string stem = dir + ".npk" + std::to_string(::getpid()) + "-";
-  for (int n = 0; n < kMaxNameTries; ++n) {
-    if (file.create(stem + std::to_string(n), mode)) return true;
-    if (errno != EEXIST) return false;
-  }
-  return false;
-}
-
-// The owner and group are kept where the process may set them; the
-// permission bits (or on Windows the attributes) always.
-bool take_over_ownership(int fd, const sys::Stat& old) {
-  sys::fchown(fd, old);
-  return sys::fchmod(fd, old) == 0;
-}
-
-// Flushes the rename itself to disk. The output is already whole by then, so
-// a file system that cannot sync a directory changes nothing.
-void sync_directory(const std::string& dir) {
-  int fd = sys::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  sys::fsync(fd);
-  sys::close(fd);
-}
-
 bool replace_file(const LinkTarget& target, int source_fd) {
   std::string dir = directory_part(target.path);
   ScratchFile fresh(ScratchSlot::replacement);
-  // A new output is made as any created file is: 0666 less the umask.
-  if (!create_beside(fresh, dir, target.exists ? 0600 : 0666)) return false;
+  // A short name of our own, so that it fits the file system's name limit
+  // however long the output's name is; a new output is made as any created
+  // file is, 0666 less the umask.
+  if (!create_numbered(fresh, dir + ".npk", "", target.exists ? 0600 : 0666)) return false;
   if (target.exists && !take_over_ownership(fresh.fd(), target.st)) return false;
   {
     OutputStream out(fresh.fd(), StreamMode::binary, OutputStream::kBlockSize, false);

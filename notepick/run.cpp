@@ -3,6 +3,7 @@
 #include <new>
 #include <optional>
 
+#include "common/scratch_file.h"
 #include "notepick/messages.h"
 #include "notepick/note_copier.h"
 #include "notepick/note_duplicates.h"
@@ -13,7 +14,6 @@
 #include "notepick/replace.h"
 #include "notepick/run_state.h"
 #include "notepick/scan.h"
-#include "notepick/scratch_file.h"
 #include "notepick/tempname.h"
 #include "notepick/wildcard.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "notepick/scratch_file.h"
+#include "common/scratch_file.h"
 
 namespace notepick {
 

@@ -1,12 +1,10 @@
-#include "notepick/scratch_file.h"
+#include "common/scratch_file.h"
 
 #include <fcntl.h>
 
 #include <cerrno>
 
 #include "common/sysio.h"
-
-namespace notepick {
 
 bool ScratchFile::create(const std::string& path, unsigned mode) {
   std::string name = path;  // made before the file, so that no signal finds it half set
@@ -43,4 +41,3 @@ ScratchFile::~ScratchFile() {
   }
 }
 
-}  // namespace notepick

@@ -1,4 +1,4 @@
-// A file that exists only while notepick works: created exclusively, removed
+// A file that exists only while a run works: created exclusively, removed
 // when the object goes or when the run is interrupted, unless it was renamed
 // into place.
 #pragma once
@@ -6,8 +6,6 @@
 #include <string>
 
 #include "common/cleanup_signals.h"
-
-namespace notepick {
 
 using ScratchSlot = RemovalSlot;
 
@@ -38,4 +36,3 @@ class ScratchFile {
   int fd_ = -1;
 };
 
-}  // namespace notepick

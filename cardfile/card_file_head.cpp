@@ -1,4 +1,4 @@
-#include "common/card_file_head.h"
+#include "cardfile/card_file_head.h"
 
 #include <cerrno>
 #include <cstring>
