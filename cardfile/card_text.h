@@ -1,56 +1,19 @@
 // The lines a card begins with, built in place and written in one go.
 //
-// A card's keyword and title lines were once printf-formatted one by one;
-// building them here gives the same bytes at a fraction of the cost, which
-// counts on logs of many short messages. The text is built as the card
-// stream's text mode would write it, an LF in a value as CR LF too, so that
-// it goes out as it stands: a card's head is a dozen short lines, each
-// ended by a constant.
+// Built rather than formatted line by line, because a log of many short
+// messages spends most of its time in the cards' heads. The text is built
+// as the card stream's text mode would write it, an LF in a value as CR LF
+// too, so that it goes out as it stands: a card's head is a dozen short
+// lines, each ended by a constant.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "common/decimal.h"
 #include "common/output_stream.h"
-
-// Copies a field kept in an array of N bytes with its NUL inside to `dest`
-// and returns its length, setting `lf_seen` when an LF stands in it. The
-// copy goes in whole 16-byte blocks, so `dest` needs room for N bytes: those
-// past the field's end do not count and are overwritten by what comes next.
-template <size_t N>
-inline size_t copy_field_blocks(char* dest, const char (&field)[N], bool& lf_seen) {
-  static_assert(N % 16 == 0 && N <= 512, "whole 16-byte blocks of a short field");
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i lf = _mm_set1_epi8('\n');
-  unsigned lfs_seen = 0;
-  size_t n = N;
-  for (size_t i = 0; i < N; i += 16) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), block);
-    unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
-    if (unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero)))) {
-      n = i + static_cast<size_t>(__builtin_ctz(nul));
-      lfs_seen |= lfs & ((nul & (0u - nul)) - 1);  // those before the NUL
-      break;
-    }
-    lfs_seen |= lfs;
-  }
-  lf_seen = lfs_seen != 0;
-  return n;
-#else
-  size_t n = strnlen(field, N);
-  lf_seen = std::memchr(field, '\n', n) != nullptr;
-  std::memcpy(dest, field, n);
-  return n;
-#endif
-}
+#include "common/simd/byte_masks.h"
 
 class CardText {
  public:

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/line_ends.h"
+#include "common/simd/plain_blocks.h"
 #include "common/sysio.h"
 
 namespace {
@@ -163,130 +164,25 @@ bool InputStream::read_line_slowly(LineBuffer& line) {
   }
 }
 
-namespace {
-
-// Whether a line that begins at one of the bits of `starts` in the 64-byte
-// block may begin as `stops` says. Out of the block loops, which most blocks
-// never leave for it: they keep their masks in registers.
-__attribute__((noinline)) bool some_start_may_begin(const char* block, uint64_t starts, const char* stop,
-                                                    const LineStarts& stops) {
-  for (; starts != 0; starts &= starts - 1) {
-    if (stops.may_begin(block + __builtin_ctzll(starts), stop)) return true;
-  }
-  return false;
-}
-
-// Where the fast path stands between 64-byte blocks. The mode is a constant
-// of the loops, which keep their masks in registers.
-template <bool kText>
-struct PlainBlocks {
-  static constexpr size_t kLongest = kText ? kLineMax : kLineMax - 1;  // bytes a plain line may have before its LF
-  const char* start;         // the line that runs on into the next block
-  uint64_t lf_before = 1;    // bit 0 of the next block starts a line
-  uint64_t cr_before = 0;    // the byte before the first line counts as no CR
-
-  // Takes the block at `block` with its masks (`firsts`: the line starts
-  // worth a look); false when a line in it may not be plain (then `start` is
-  // the first line not known to be).
-  bool take(const char* block, const char* stop, const LineStarts& stops, uint64_t lf, uint64_t cr,
-            uint64_t firsts) {
-    if (kText && (lf & ~((cr << 1) | cr_before))) return false;  // an LF without its CR
-    const char* first_lf = lf ? block + __builtin_ctzll(lf) : block + 64;
-    if (static_cast<size_t>(first_lf - start) > kLongest) return false;  // too long for one piece
-    uint64_t starts = ((lf << 1) | lf_before) & firsts;
-    if (starts != 0 && some_start_may_begin(block, starts, stop, stops)) return false;
-    if (lf) start = block + (63 - __builtin_clzll(lf)) + 1;
-    lf_before = lf >> 63;
-    cr_before = cr >> 63;
-    return true;
-  }
-};
-
-// With few first bytes to look for, the line starts that have one are found
-// with compares too, and most blocks need no look at any start.
-template <bool kText>
-const char* skip_narrow_blocks(const char* line, const char* stop, const LineStarts& stops) {
-  bool few_firsts = !stops.every_first_byte() && stops.first_bytes().size() <= BlockMasks::kMaxChosen;
-  uint64_t every_start = few_firsts ? 0 : ~uint64_t{0};
-  BlockMasks masks(stops.first_bytes().data(), few_firsts ? stops.first_bytes().size() : 0);
-  PlainBlocks<kText> run{line};
-  for (const char* block = line; stop - block >= 64; block += 64) {
-    uint64_t lf, cr, firsts;
-    masks.scan(block, lf, cr, firsts);
-    if (!run.take(block, stop, stops, lf, cr, firsts | every_start)) break;
-  }
-  return run.start;
-}
-
-// The bulk of the fast path: passes over whole 64-byte blocks in which every
-// line that ends is plain (one piece: in text mode CR LF at its end)
-// and every line that begins cannot begin as `stops` says, with a
-// few mask operations per block instead of branches per line. `line` is a
-// line start. Returns the start of the first line not yet known to be plain,
-// where the line-by-line loop takes over: every line before it is plain.
-const char* skip_plain_blocks(const char* line, const char* stop, const LineStarts& stops, StreamMode mode) {
-  return mode == StreamMode::text ? skip_narrow_blocks<true>(line, stop, stops)
-                                  : skip_narrow_blocks<false>(line, stop, stops);
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// The same with 32-byte compares, on processors that have them (see
-// line_ends.h); chosen once, at the first call. The first bytes are a
-// NibbleSet however many there are, so every line start that is looked at
-// has one.
-template <bool kText>
-__attribute__((target("avx2"))) const char* skip_wide_blocks(const char* line, const char* stop,
-                                                             const LineStarts& stops) {
-  WideBlockMasks masks(stops.first_byte_set());
-  PlainBlocks<kText> run{line};
-  for (const char* block = line; stop - block >= 64; block += 64) {
-    uint64_t lf, cr, firsts;
-    masks.scan(block, lf, cr, firsts);
-    if (!run.take(block, stop, stops, lf, cr, firsts)) break;
-  }
-  return run.start;
-}
-
-const char* skip_plain_blocks_avx2(const char* line, const char* stop, const LineStarts& stops, StreamMode mode) {
-  if (stops.every_first_byte()) return skip_plain_blocks(line, stop, stops, mode);
-  return mode == StreamMode::text ? skip_wide_blocks<true>(line, stop, stops) : skip_wide_blocks<false>(line, stop, stops);
-}
-
-using SkipPlainBlocks = const char* (*)(const char*, const char*, const LineStarts&, StreamMode);
-
-const char* skip_plain_blocks_fastest(const char* line, const char* stop, const LineStarts& stops,
-                                      StreamMode mode) {
-  static const SkipPlainBlocks skip = __builtin_cpu_supports("avx2") ? skip_plain_blocks_avx2 : skip_plain_blocks;
-  return skip(line, stop, stops, mode);
-}
-#else
-const char* skip_plain_blocks_fastest(const char* line, const char* stop, const LineStarts& stops,
-                                      StreamMode mode) {
-  return skip_plain_blocks(line, stop, stops, mode);
-}
-#endif
-
-}  // namespace
-
 // Exact because a line that ends in CR LF and holds at most kLineMax bytes of
 // text (the CR LF counted as its one LF) is a single piece of read_line, text
 // mode drops just that CR, and a text-mode write of the piece puts it back:
 // the piece written is the line as it stands in the file. A line ending in a
 // lone LF (which gains a CR), a longer line (cut into pieces), a line not yet
-// wholly in the buffer and a line that may begin as `stops` says end the run.
+// wholly in the buffer and a line that may begin as `leads` says end the run.
 // In binary mode nothing is translated: any line of at most kLineMax bytes
 // with its LF is one piece, as it stands.
-std::string_view InputStream::take_plain_lines(const LineStarts& stops) {
+std::string_view InputStream::take_plain_lines(const LineStarts& leads) {
   const char* first = buffer_.get() + begin_;
   const char* stop = buffer_.get() + end_;
   bool text = mode_ == StreamMode::text;
   size_t longest = text ? kLineMax : kLineMax - 1;  // bytes before the LF
   // A run that ends at once (a header right after the last card, an end
   // line right after the header) costs no set-up of the blocks.
-  if (first == stop || stops.may_begin(first, stop)) return {first, 0};
-  const char* line = skip_plain_blocks_fastest(first, stop, stops, mode_);
+  if (first == stop || leads.may_begin(first, stop)) return {first, 0};
+  const char* line = skip_plain_blocks(first, stop, leads, text);
   LineEnds ends(line, stop);
-  while (line < stop && !stops.may_begin(line, stop)) {
+  while (line < stop && !leads.may_begin(line, stop)) {
     const char* lf = ends.next();
     if (!lf || static_cast<size_t>(lf - line) > longest) break;
     if (text && (lf == line || lf[-1] != '\r')) break;

@@ -73,14 +73,14 @@ class InputStream {
 
   // The fast path over plain lines. Takes, from the read position on, the
   // run of whole lines already buffered that each are one piece of read_line
-  // and cannot begin as `stops` says; returns their bytes as in the
+  // and cannot begin as `leads` says; returns their bytes as in the
   // file and moves past them. In text mode such a line ends in CR LF and is
   // at most kLineMax bytes once the CR LF becomes LF: its piece has the LF
   // for the file's CR LF, so a text-mode OutputStream writing the pieces
   // writes these very bytes. In binary mode it is at most kLineMax bytes
   // with its LF. The run may be empty: then read_line the next piece. The
   // view is valid until the next read.
-  std::string_view take_plain_lines(const LineStarts& stops);
+  std::string_view take_plain_lines(const LineStarts& leads);
 
   // The next bytes, at most `count` (up to kBlockSize + 1), read ahead
   // without being taken: fewer only at the end or after a failed read, which

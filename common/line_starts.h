@@ -10,11 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/line_ends.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "common/simd/byte_masks.h"
 
 // A line is sent to the line read when its bytes in the file begin with one
 // of the leads. A lead is a prefix that some recognizer looks for, cut before
@@ -25,7 +21,7 @@
 // needed is always safe: the line read is the reference.
 class LineStarts {
  public:
-  static constexpr size_t kLeadMax = 16;
+  static constexpr size_t kLeadMax = 16;  // one 16-byte compare of leading_bytes_equal
 
   LineStarts(std::initializer_list<std::string_view> prefixes) {
     for (std::string_view prefix : prefixes) add(prefix);
@@ -50,7 +46,7 @@ class LineStarts {
   // empty (then every byte is one).
   const std::vector<char>& first_bytes() const { return first_bytes_; }
   bool every_first_byte() const { return every_first_byte_; }
-  // The same bytes as a NibbleSet, for 32-byte compares.
+  // The same bytes as a NibbleSet, for the widest compares.
   const NibbleSet& first_byte_set() const { return first_set_; }
 
   // True when the line at `line` may begin with a lead; also when fewer
@@ -63,16 +59,11 @@ class LineStarts {
     for (size_t i = from_[first]; i < to_[first]; ++i) {
       const Lead& lead = by_first_[i];
       if (at_hand < lead.size) return true;
-#if defined(__SSE2__)
-      // One 16-byte compare where the bytes are at hand, not a call per lead.
+      // One compare of the padded lead where its bytes are at hand.
       if (at_hand >= kLeadMax) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
-        __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lead.bytes));
-        unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, text)));
-        if ((same & lead.mask) == lead.mask) return true;
+        if (leading_bytes_equal(line, lead.bytes, lead.size, lead.mask)) return true;
         continue;
       }
-#endif
       if (std::memcmp(line, lead.bytes, lead.size) == 0) return true;
     }
     return false;

@@ -3,12 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "cardfile/card_writer.h"
 #include "common/decimal.h"
+#include "common/simd/byte_masks.h"
 #include "logcard/body.h"
 #include "logcard/header_fields.h"
 #include "logcard/mail_card.h"
@@ -331,22 +328,7 @@ struct DelimiterBits {
 
   size_t length_;
 
-  static unsigned block_delimiters(const char* p, unsigned& lfs) {
-#if defined(__SSE2__)
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i d = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(b, _mm_set1_epi8('/'))),
-                             _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('(')), _mm_cmpeq_epi8(b, _mm_set1_epi8(')'))));
-    lfs |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8('\n'))));
-    return static_cast<unsigned>(_mm_movemask_epi8(d));
-#else
-    unsigned m = 0;
-    for (int k = 0; k < 16; ++k) {
-      m |= static_cast<unsigned>(kIdDateDelimiters.skips(p[k])) << k;
-      lfs |= p[k] == '\n';
-    }
-    return m;
-#endif
-  }
+  static unsigned block_delimiters(const char* p, unsigned& lfs) { return block16_mask<' ', '/', '(', ')'>(p, lfs); }
 };
 static_assert(kIdDateDelimiters.skips(' ') && kIdDateDelimiters.skips('/') && kIdDateDelimiters.skips('(') &&
               kIdDateDelimiters.skips(')'));

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <random>
 
-#include "common/line_ends.h"
+#include "common/simd/byte_masks.h"
 
 namespace {
 
