@@ -10,5 +10,9 @@
 // called before the first use) is UTF-8.
 OutputStream& error_stream();
 
+// The standard output stream, for the answers to --help and --version, which
+// a person may page or keep: made like the error stream, for its own descriptor.
+OutputStream& output_stream();
+
 // The perror form: the message, ": ", the system's text for `errnum`, a line feed.
 void perror_form(OutputStream& err, const char* message, int errnum);

@@ -9,6 +9,7 @@ namespace forumcard_text {
 
 inline constexpr char kBanner[] =
     "forumcard Version 0.3 Title cards from the forum index pages of a log\n";
+inline constexpr char kVersion[] = "0.3";  // the banner's, for --version
 
 // The usage text, in the order written; the banner line comes second.
 inline constexpr char kUsageHead[] = "\n";

@@ -26,6 +26,15 @@ inline constexpr char kUsage8[] = "\t\t [/D]  \x81" "c  Title\x81" "ASubject\x82
 inline constexpr char kUsage9[] = "\t\t [/N]  \x81" "c  Subject \x82\xcc\x82\xc8\x82\xa2 BBS \x97p\n";
 // "\t\t [/M]  …  For mash\n"
 inline constexpr char kUsage10[] = "\t\t [/M]  \x81" "c  For mash\n";
+// The lines that --help adds to the usage text, for the options it leaves out.
+// "\t\t [/H]  …  /Hハンドル一覧ファイル\n"
+inline constexpr char kHelpHandleList[] = "\t\t [/H]  \x81" "c  /H\x83n\x83\x93\x83h\x83\x8b\x88\xea\x97\x97\x83t\x83@\x83" "C\x83\x8b\n";
+// "\t\t [/B]  …  /B会議室一覧ファイル\n"
+inline constexpr char kHelpForumList[] = "\t\t [/B]  \x81" "c  /B\x89\xef\x8b" "c\x8e\xba\x88\xea\x97\x97\x83t\x83@\x83" "C\x83\x8b\n";
+// "\t\t [/?]  …  この説明\n"
+inline constexpr char kHelpUsage[] = "\t\t [/?]  \x81" "c  \x82\xb1\x82\xcc\x90\xe0\x96\xbe\n";
+// "1.3β", the banner's version, for --version.
+inline constexpr char kVersion[] = "1.3\x83\xc0";
 // "\n無効なオプション %s を無視します。\n"
 inline constexpr char kInvalidOption[] = "\n\x96\xb3\x8c\xf8\x82\xc8\x83I\x83v\x83V\x83\x87\x83\x93 %s \x82\xf0\x96\xb3\x8e\x8b\x82\xb5\x82\xdc\x82\xb7\x81" "B\n";
 // "\n%4d 個のメッセージを処理しました。\n"

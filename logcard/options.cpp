@@ -53,6 +53,11 @@ void print_usage(OutputStream& err) {
   for (const char* line : lines) err.write(line);
 }
 
+void print_help(OutputStream& out) {
+  print_usage(out);
+  for (const char* line : {kHelpHandleList, kHelpForumList, kHelpUsage}) out.write(line);
+}
+
 void print_banner(OutputStream& err) { err.write(kBanner); }
 
 }  // namespace logcard

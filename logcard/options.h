@@ -19,6 +19,8 @@ OptionNote parse_option(LogcardOptions& options, const char* argument);
 const char* option_value(const char* argument);
 
 void print_usage(OutputStream& err);
+// The usage text completed with the options it leaves out, for --help.
+void print_help(OutputStream& out);
 void print_banner(OutputStream& err);
 
 }  // namespace logcard

@@ -4,6 +4,7 @@
 namespace notepick {
 
 inline constexpr char kBanner[] = "notepick Version 0.1 (collects the base notes of BBS logs)\n";
+inline constexpr char kVersion[] = "0.1";  // the banner's, for --version
 
 inline constexpr char kUsageIntro[] =  // "\n\tLog fileからBase Noteを抜き出します。\n\n"
     "\n\tLog file\x82\xa9\x82\xe7" "Base Note\x82\xf0\x94\xb2\x82\xab\x8fo\x82\xb5\x82\xdc\x82\xb7"

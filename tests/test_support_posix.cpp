@@ -75,8 +75,13 @@ int open_raw_terminal(int& slave) {
 
 }  // namespace
 
-RunResult run_with_errors_on(ErrorChannel channel, const std::string& program,
-                             const std::vector<std::string>& args, const std::vector<std::string>& env) {
+namespace {
+
+// Runs `program` with the descriptor `stream` (1 or 2) on a terminal or a
+// pipe, read to its end into `into`; the other one goes to `other_path`.
+RunResult run_with_stream_on(int stream, ErrorChannel channel, const std::string& program,
+                             const std::vector<std::string>& args, const std::vector<std::string>& env,
+                             const std::string& other_path) {
   int reader = -1, writer = -1;
   if (channel == ErrorChannel::terminal) {
     reader = open_raw_terminal(writer);
@@ -84,7 +89,7 @@ RunResult run_with_errors_on(ErrorChannel channel, const std::string& program,
     int ends[2];
     if (pipe(ends) == 0) reader = ends[0], writer = ends[1];
   }
-  if (reader < 0) throw std::runtime_error("no terminal or pipe for the standard error stream");
+  if (reader < 0) throw std::runtime_error("no terminal or pipe for the stream");
   std::vector<std::string> all_env = environment_with(env);
   std::vector<std::string> all_args{program};
   all_args.insert(all_args.end(), args.begin(), args.end());
@@ -93,10 +98,11 @@ RunResult run_with_errors_on(ErrorChannel channel, const std::string& program,
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     int in = ::open("/dev/null", O_RDWR);
-    if (in < 0) _exit(126);
+    int other = other_path.empty() ? in : ::open(other_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || other < 0) _exit(126);
     dup2(in, 0);
-    dup2(in, 1);
-    dup2(writer, 2);
+    dup2(other, stream == 1 ? 2 : 1);
+    dup2(writer, stream);
     close(reader);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
@@ -104,17 +110,34 @@ RunResult run_with_errors_on(ErrorChannel channel, const std::string& program,
   close(writer);
   // A terminal's master reports EIO once the last holder of the slave is gone.
   RunResult r;
+  std::string& into = stream == 1 ? r.output : r.errors;
   char block[4096];
   for (;;) {
     ssize_t n = read(reader, block, sizeof block);
     if (n > 0) {
-      r.errors.append(block, static_cast<size_t>(n));
+      into.append(block, static_cast<size_t>(n));
     } else if (n == 0 || errno != EINTR) {
       break;
     }
   }
   close(reader);
   r.status = wait_for(pid);
+  return r;
+}
+
+}  // namespace
+
+RunResult run_with_errors_on(ErrorChannel channel, const std::string& program,
+                             const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  return run_with_stream_on(2, channel, program, args, env, "");
+}
+
+RunResult run_with_output_on_terminal(const std::string& program, const std::vector<std::string>& args,
+                                      const std::vector<std::string>& env) {
+  TempDir capture;
+  std::string err_path = capture.file("stderr");
+  RunResult r = run_with_stream_on(1, ErrorChannel::terminal, program, args, env, err_path);
+  r.errors = read_file(err_path);
   return r;
 }
 
