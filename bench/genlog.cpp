@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -115,6 +116,13 @@ int write_single_log(const Options& options, OutputStream& err) {
 int write_notepick_logs(const Options& options, OutputStream& err) {
   genlog::World world(options.seed);
   genlog::SharedNotes notes(world, options.seed, options.dup_per_million, options.notepick_logs);
+  // A folder named for the logs is made as needed, as a bench run names a fresh one.
+  std::error_code made;
+  std::filesystem::create_directories(options.out_dir, made);
+  if (made) {
+    perror_form(err, ("genlog: cannot make " + options.out_dir).c_str(), made.value());
+    return 1;
+  }
   uint64_t bytes = 0;
   for (int i = 0; i < options.notepick_logs; ++i) {
     char name[32];

@@ -177,6 +177,18 @@ TEST(Genlog, BaseNoteLengthLinesCountTheirBodiesExactly) {
   }
 }
 
+TEST(Genlog, TheFolderForTheLogsIsMadeWhenMissing) {
+  TempDir dir;
+  const std::string out = dir.file("bench/logs");
+  RunResult r = run(GENLOG_PATH, {"--notepick-logs", "2", "--size-each", "1K", "--out", out});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_GE(read_file(out + "/LOG002.LOG").size(), 1024u);
+  write_file(dir.file("plain"), "");
+  RunResult blocked = run(GENLOG_PATH, {"--notepick-logs", "2", "--size-each", "1K", "--out", dir.file("plain/logs")});
+  EXPECT_EQ(blocked.status, 1);
+  EXPECT_NE(blocked.errors.find("genlog: cannot make"), std::string::npos) << blocked.errors;
+}
+
 TEST(Genlog, NotepickLogsShareTheGivenShareOfTheirBaseNotes) {
   TempDir dir;
   RunResult r = run(GENLOG_PATH, {"--notepick-logs", "6", "--size-each", "256K", "--dup-share",
