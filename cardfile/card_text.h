@@ -17,6 +17,9 @@
 
 class CardText {
  public:
+  // The most that reserve() gives at once.
+  static constexpr size_t kMostReserved = 2048;
+
   explicit CardText(OutputStream& out) : out_(out) {}
   ~CardText() { flush(); }
   CardText(const CardText&) = delete;
@@ -80,7 +83,7 @@ class CardText {
   // sign in front of the zeros.
   CardText& add_decimal(int value, int width, char pad);
 
-  // Room for `n` bytes (at most kCapacity) at the returned place, for the
+  // Room for `n` bytes (at most kMostReserved) at the returned place, for the
   // writers below: a card's head, whose lines are known, is written there
   // without a check per piece. Hand the end of what was written to commit().
   char* reserve(size_t n) {
@@ -113,7 +116,7 @@ class CardText {
   }
 
   static constexpr size_t kPadMax = 48;  // the widest padded field, rounded up to whole blocks
-  static constexpr size_t kCapacity = 2048;
+  static constexpr size_t kCapacity = kMostReserved;
   // Room behind the text for the blocks a field copy or a padding writes.
   static constexpr size_t kSlack = 64;
   OutputStream& out_;

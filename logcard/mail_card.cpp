@@ -49,11 +49,9 @@ void write_mail_card(LogcardRun& run, int copied_headers) {
     CardText text(out);
     open_card(text, card);
     text.add(kMailJumpKey);
-    add_keyword_line(text, msg.title, kTitleKey);
-    add_keyword_line(text, msg.sender_id, kIdKey);
-    add_keyword_line(text, msg.handle, kHandleKey);
-    add_keyword_line(text, msg.date, "\n");
-    add_keyword_line(text, msg.after_date, "\n");
+    put_keyword_lines(text, KeywordLine{msg.title, kTitleKey}, KeywordLine{msg.sender_id, kIdKey},
+                      KeywordLine{msg.handle, kHandleKey}, KeywordLine{msg.date, "\n"},
+                      KeywordLine{msg.after_date, "\n"});
     print_extra_keywords(text, card);
     text.add("#TFROM ").add_value(msg.sender_id).add(" :").add_value(msg.title).add("\n");
   }

@@ -9,7 +9,7 @@
 
 #include "common/decimal.h"
 #include "common/next_token.h"
-#include "logcard/message_card.h"
+#include "logcard/note_headers.h"
 
 using namespace logcard;
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "logcard/mail_card.h"
-#include "logcard/message_card.h"
+#include "logcard/note_headers.h"
 
 using namespace logcard;
 
@@ -47,7 +47,7 @@ TEST(ParseNoteLine, BaseNotesAndReplies) {
   }
 }
 
-TEST(ExtractTitle, FirstFortyNineBytesAfterTheFirstWord) {
+TEST(TakeTitle, FirstFortyNineBytesAfterTheFirstWord) {
   const std::string x43(43, 'x'), x42(42, 'x');
   std::string aa;
   for (int i = 0; i < 25; ++i) aa += "\x82\xa0";  // あ
@@ -69,7 +69,7 @@ TEST(ExtractTitle, FirstFortyNineBytesAfterTheFirstWord) {
   };
   for (const auto& c : cases) {
     char title[kTitleSize] = "old";
-    extract_title(c.line.c_str(), title);
+    take_title(c.line.c_str(), false, title);
     EXPECT_EQ(std::string(title), c.title) << c.line;
   }
 }
