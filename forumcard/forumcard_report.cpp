@@ -40,9 +40,4 @@ int report_forumcard_outcome(OutputStream& err, const ForumOutcome& outcome) {
   return kRead;
 }
 
-void report_option_note(OutputStream& err, OptionNote note, const char* arg) {
-  if (note == OptionNote::usage) print_usage(err);
-  if (note == OptionNote::invalid) err.format(kInvalidOption, option_value(arg));
-}
-
 }  // namespace forumcard

@@ -33,8 +33,5 @@ struct ForumOutcome {
 // created or written, 3 the log cannot be read, 255 too few arguments.
 int report_forumcard_outcome(OutputStream& err, const ForumOutcome& outcome);
 
-// What the run says about an option argument as it is met: the usage text,
-// or that the option is invalid and ignored; the run goes on either way.
-void report_option_note(OutputStream& err, OptionNote note, const char* arg);
 
 }  // namespace forumcard

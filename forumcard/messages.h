@@ -3,6 +3,8 @@
 // readable text stands beside each.
 #pragma once
 
+#include "cardfile/tool_messages.h"  // the texts both card tools write
+
 namespace forumcard {
 
 namespace forumcard_text {
@@ -25,17 +27,7 @@ inline constexpr char kUsage8[] = "\t\t [/K]  \x81" "c  \x92\xc7\x89\xc1\x8d\xf5
 inline constexpr char kUsage9[] = "\t\t [/W]  \x81" "c  \x8c\x85\x90\x94 \n";  // "\t\t [/W]  …  桁数 \n"
 inline constexpr char kUsage10[] = "\t\t [/I]  \x81" "c  \x89\xef\x8b" "c\x8e\xba\x82\xcc\x83^\x83" "C\x83g\x83\x8b\x82\xa9\x82\xe7\x83n\x83" "C\x83p\x81[\x8c\x9f\x8d\xf5\n";  // "\t\t [/I]  …  会議室のタイトルからハイパー検索\n"
 
-// %s: the argument's text after its option letter.
-inline constexpr char kInvalidOption[] = "\n\x96\xb3\x8c\xf8\x82\xc8\x83I\x83v\x83V\x83\x87\x83\x93 %s \x82\xf0\x96\xb3\x8e\x8b\x82\xb5\x82\xdc\x82\xb7\x81" "B\n";  // "\n無効なオプション %s を無視します。\n"
 
-// Messages of the perror form; the system's text for the error follows.
-inline constexpr char kCantOpenInput[] = "Can't open input file";
-inline constexpr char kCantOpenOutput[] = "Can't open output file";
-inline constexpr char kErrorProcessing[] = "Error processing file";
-inline constexpr char kCantWriteOutput[] = "Can't write output file";
-// With kCantOpenOutput and the card file's name: an existing file that holds
-// no cards, left untouched.
-inline constexpr char kNotACardFile[] = "%s: %s is not a card file\n";
 
 // After the banner, for a log that was most likely converted to UTF-8: its name.
 inline constexpr char kUtf8LogWarning[] =

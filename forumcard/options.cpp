@@ -17,8 +17,6 @@ void print_usage(OutputStream& err) {
   }
 }
 
-const char* option_value(const char* arg) { return arg[1] == '\0' ? "" : arg + 2; }
-
 OptionNote parse_option(ForumOptions& options, const char* arg) {
   const char* from_letter = arg + 1;
   switch (*from_letter) {

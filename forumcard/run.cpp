@@ -91,11 +91,7 @@ ForumOutcome run_steps(std::span<const char* const> args, OutputStream& err) {
   OutputStream cards(card_fd, StreamMode::text, OutputStream::kFileBlockSize);
 
   ForumRun run{log, cards, {}, {}};
-  // The first two arguments are file names even when they begin with "/",
-  // as every absolute path does.
-  for (const char* arg : args.subspan(2)) {
-    if (arg[0] == '/') report_option_note(err, parse_option(run.options, arg), arg);
-  }
+  take_options(args, run.options, parse_option, print_usage, err);
   print_banner(err);
   if (log_looks_like_utf8(log)) err.format(kUtf8LogWarning, args[0]);
   err.flush();  // seen at once, however long the log takes

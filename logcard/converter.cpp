@@ -111,11 +111,7 @@ LogcardOutcome run_with_files(std::span<const char* const> args, OutputStream& e
   OutputStream out(card_fd, StreamMode::text, OutputStream::kFileBlockSize);
 
   LogcardRun run(in, out, err);
-  // The first two arguments are the file names, whatever they hold: an
-  // absolute path begins with "/" too.
-  for (const char* arg : args.subspan(2)) {
-    if (arg[0] == '/') report_option_note(err, parse_option(run.options, arg), arg);
-  }
+  take_options(args, run.options, parse_option, print_usage, err);
 
   if (int e = check_card_is_no_input(log_fd, card_fd, run.options)) {
     out.close();

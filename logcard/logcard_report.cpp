@@ -45,9 +45,4 @@ int report_logcard_outcome(OutputStream& err, const LogcardOutcome& outcome) {
   return kProcessing;
 }
 
-void report_option_note(OutputStream& err, OptionNote note, const char* argument) {
-  if (note == OptionNote::usage) print_usage(err);
-  if (note == OptionNote::invalid) err.format(kInvalidOption, option_value(argument));
-}
-
 }  // namespace logcard

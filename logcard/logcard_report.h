@@ -34,8 +34,5 @@ struct LogcardOutcome {
 // write), 255 for too few arguments.
 int report_logcard_outcome(OutputStream& err, const LogcardOutcome& outcome);
 
-// What the run says about an option argument as it is met: the usage text,
-// or that the option is invalid and ignored; the run goes on either way.
-void report_option_note(OutputStream& err, OptionNote note, const char* argument);
 
 }  // namespace logcard

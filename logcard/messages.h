@@ -2,6 +2,8 @@
 // beside each.
 #pragma once
 
+#include "cardfile/tool_messages.h"  // the texts both card tools write
+
 namespace logcard {
 
 // "logcard Version 1.3β - BBS log to card converter\n"  (banner line, also the usage text's second line)
@@ -35,8 +37,6 @@ inline constexpr char kHelpForumList[] = "\t\t [/B]  \x81" "c  /B\x89\xef\x8b" "
 inline constexpr char kHelpUsage[] = "\t\t [/?]  \x81" "c  \x82\xb1\x82\xcc\x90\xe0\x96\xbe\n";
 // "1.3β", the banner's version, for --version.
 inline constexpr char kVersion[] = "1.3\x83\xc0";
-// "\n無効なオプション %s を無視します。\n"
-inline constexpr char kInvalidOption[] = "\n\x96\xb3\x8c\xf8\x82\xc8\x83I\x83v\x83V\x83\x87\x83\x93 %s \x82\xf0\x96\xb3\x8e\x8b\x82\xb5\x82\xdc\x82\xb7\x81" "B\n";
 // "\n%4d 個のメッセージを処理しました。\n"
 inline constexpr char kMessageSummary[] = "\n%4d \x8c\xc2\x82\xcc\x83\x81\x83" "b\x83Z\x81[\x83W\x82\xf0\x8f\x88\x97\x9d\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81" "B\n";
 // "\n%4d 個のメール　　を処理しました。\n\n"  (two full-width spaces)
@@ -68,19 +68,13 @@ inline constexpr char kLabelledMailPrefix[] = "\x94\xad\x90M\x90l";
 // "受信しますか"
 inline constexpr char kReceivePrompt[] = "\x8e\xf3\x90M\x82\xb5\x82\xdc\x82\xb7\x82\xa9";
 
-// The perror-form messages of the error routine and of a failed card write.
-inline constexpr char kCantOpenInput[] = "Can't open input file";
-inline constexpr char kCantOpenOutput[] = "Can't open output file";
-inline constexpr char kErrorProcessing[] = "Error processing file";
+// The perror-form message of a list that cannot be read; the others are
+// those of both card tools.
 inline constexpr char kCantOpenOption[] = "Can't open Option file";
-inline constexpr char kCantWriteOutput[] = "Can't write output file";
 // A UTF-8 list with a character that Shift JIS cannot write: the list's name and line.
 inline constexpr char kNoShiftJisForm[] = "Can't open Option file: %s line %zu: no Shift JIS form\n";
 // A log that was most likely converted to UTF-8: its name.
 inline constexpr char kUtf8LogWarning[] =
     "Warning: %s looks like UTF-8; the tools read Shift JIS logs (iconv -f UTF-8 -t CP932 converts one)\n";
-// With kCantOpenOutput and the card file's name: an existing file that holds
-// no cards, left untouched.
-inline constexpr char kNotACardFile[] = "%s: %s is not a card file\n";
 
 }  // namespace logcard

@@ -4,12 +4,6 @@
 
 namespace logcard {
 
-const char* option_value(const char* argument) {
-  // The argument begins with "/"; a lone "/" has no letter and an empty value.
-  const char* from_letter = argument + 1;
-  return *from_letter == '\0' ? from_letter : from_letter + 1;
-}
-
 OptionNote parse_option(LogcardOptions& options, const char* argument) {
   const char* from_letter = argument + 1;
   switch (*from_letter) {

@@ -22,7 +22,7 @@ std::string parse_all(LogcardOptions& o, const std::vector<std::string>& args) {
   std::string path = dir.file("err");
   {
     OutputStream err(::open(path.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
-    for (const auto& a : args) report_option_note(err, parse_option(o, a.c_str()), a.c_str());
+    for (const auto& a : args) report_option_note(err, parse_option(o, a.c_str()), a.c_str(), print_usage);
   }
   return testing_support::read_file(path);
 }
