@@ -12,19 +12,6 @@ CardText& CardText::add_translated(std::string_view text) {
   return *this;
 }
 
-CardText& CardText::add_left_justified(const char* text, size_t width) {
-  std::string_view field(text);
-  add(field);
-  for (size_t pad = width > field.size() ? width - field.size() : 0; pad > 0;) {
-    if (used_ == kCapacity) flush();
-    size_t n = pad < kCapacity - used_ ? pad : kCapacity - used_;
-    std::memset(buffer_ + used_, ' ', n);
-    used_ += n;
-    pad -= n;
-  }
-  return *this;
-}
-
 void CardText::flush() {
   if (used_ == 0) return;
   out_.write_untranslated(buffer_, used_);

@@ -19,6 +19,8 @@ class CardText {
  public:
   // The most that reserve() gives at once.
   static constexpr size_t kMostReserved = 2048;
+  // The widest padding put_padded_value writes, in whole blocks.
+  static constexpr size_t kMostPadding = 48;
 
   explicit CardText(OutputStream& out) : out_(out) {}
   ~CardText() { flush(); }
@@ -66,22 +68,6 @@ class CardText {
     copy_array_field(field);
     return *this;
   }
-  // As "%-Ns": the field, then spaces up to `width` bytes.
-  CardText& add_left_justified(const char* text, size_t width);
-  template <size_t N>
-  CardText& add_value_left_justified(const char (&field)[N], size_t width) {
-    if (width > kPadMax) return add_left_justified(static_cast<const char*>(field), width);
-    size_t n = copy_array_field(field);
-    if (n < width) {
-      // The spaces a block at a time too; the room behind the text allows it.
-      std::memset(buffer_ + used_, ' ', kPadMax);
-      used_ += width - n;
-    }
-    return *this;
-  }
-  // As "%0Nd" (pad '0') or "%Nd" (pad ' '): at least `width` bytes, a minus
-  // sign in front of the zeros.
-  CardText& add_decimal(int value, int width, char pad);
 
   // Room for `n` bytes (at most kMostReserved) at the returned place, for the
   // writers below: a card's head, whose lines are known, is written there
@@ -104,7 +90,7 @@ class CardText {
   // overwrites.
   template <size_t N>
   size_t copy_array_field(const char (&field)[N]) {
-    if (used_ + N + kPadMax > kCapacity) flush();
+    if (used_ + N > kCapacity) flush();
     bool lf_seen;
     size_t n = copy_field_blocks(buffer_ + used_, field, lf_seen);
     if (lf_seen) {
@@ -115,9 +101,8 @@ class CardText {
     return n;
   }
 
-  static constexpr size_t kPadMax = 48;  // the widest padded field, rounded up to whole blocks
   static constexpr size_t kCapacity = kMostReserved;
-  // Room behind the text for the blocks a field copy or a padding writes.
+  // Room behind the text for the blocks a field copy writes.
   static constexpr size_t kSlack = 64;
   OutputStream& out_;
   char buffer_[kCapacity + kSlack];
@@ -159,10 +144,25 @@ inline char* put_value(char* p, const char (&field)[N]) {
   size_t length;
   return put_value(p, field, length);
 }
+// As "%-Ns" with N `width`: the field as put_value writes it, then spaces
+// up to `width` bytes (at most CardText::kMostPadding), written a block at a
+// time: needs room for 2 * N + CardText::kMostPadding bytes.
+template <size_t N>
+inline char* put_padded_value(char* p, const char (&field)[N], size_t width) {
+  size_t length;
+  p = put_value(p, field, length);
+  if (length < width) {
+    std::memset(p, ' ', CardText::kMostPadding);
+    p += width - length;
+  }
+  return p;
+}
 
-// Writes `value` as add_decimal does into `dest` (room for 12 bytes beyond
-// `width` needed); returns the end of what was written. Inline for the
-// numbers of every card; the rest in format_decimal_slowly.
+// Writes `value` as "%0Nd" (pad '0') or "%Nd" (pad ' ') does, N being
+// `width`: at least `width` bytes, a minus sign in front of the zeros, into
+// `dest` (room for 12 bytes beyond `width` needed); returns the end of what
+// was written. Inline for the numbers of every card; the rest in
+// format_decimal_slowly.
 char* format_decimal_slowly(char* dest, int value, int width, char pad);
 inline char* format_decimal(char* dest, int value, int width, char pad) {
   // The common case: a number below 10000 that needs no spaces (the years
@@ -181,12 +181,4 @@ inline char* format_decimal(char* dest, int value, int width, char pad) {
     }
   }
   return format_decimal_slowly(dest, value, width, pad);
-}
-
-inline CardText& CardText::add_decimal(int value, int width, char pad) {
-  if (width > 32) width = 32;  // no card line asks for more than four
-  if (used_ + 32 + 12 > kCapacity) flush();
-  // Written in place: digits, signs and spaces hold no LF.
-  used_ = static_cast<size_t>(format_decimal(buffer_ + used_, value, width, pad) - buffer_);
-  return *this;
 }

@@ -86,19 +86,13 @@ void write_note_card(LogcardRun& run, bool base_note) {
     print_extra_keywords(text, o.card);
     // "#T<code> [<base>]:<subject, 40 bytes at least>[<reply>]"
     constexpr size_t kSubjectWidth = 40;
-    constexpr size_t kPadRoom = 48;  // the spaces a block at a time
-    static_assert(kSubjectWidth <= kPadRoom);
+    static_assert(kSubjectWidth <= CardText::kMostPadding);
     constexpr size_t kConstants = sizeof "#T" + sizeof " [" + sizeof "]:" + sizeof "[" + sizeof "]\n";
     char* p = text.reserve(ValueRoom<decltype(msg.forum_code)>::kBytes + ValueRoom<decltype(msg.subject)>::kBytes +
-                           2 * ValueRoom<CardNumber>::kBytes + kPadRoom + kConstants);
+                           2 * ValueRoom<CardNumber>::kBytes + CardText::kMostPadding + kConstants);
     p = put_constant(p, "#T"), p = put_value(p, msg.forum_code), p = put_constant(p, " [");
     p = put_value(p, base), p = put_constant(p, "]:");
-    size_t subject_length;
-    p = put_value(p, msg.subject, subject_length);
-    if (subject_length < kSubjectWidth) {
-      std::memset(p, ' ', kPadRoom);
-      p += kSubjectWidth - subject_length;
-    }
+    p = put_padded_value(p, msg.subject, kSubjectWidth);
     p = put_constant(p, "["), p = put_value(p, reply), p = put_constant(p, "]\n");
     text.commit(p);
 

@@ -34,8 +34,13 @@ TEST(CardText, BuildsALineAsTheStreamWouldWriteIt) {
     OutputStream out(::open(path.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
     CardText text(out);
     // An LF in a value still goes out as CR LF; a field is padded, never cut.
-    text.add("#T").add_field("AB\n").add(" [").add_decimal(12, 4, '0').add("]:");
-    text.add_left_justified("subject", 10).add("|").add_left_justified("longer than ten", 10).add("\n");
+    const char code[16] = "AB\n", subject[48] = "subject", longer[48] = "longer than ten";
+    char* p = text.reserve(256);
+    p = put_value(put_constant(p, "#T"), code);
+    p = format_decimal(put_constant(p, " ["), 12, 4, '0');
+    p = put_padded_value(put_constant(p, "]:"), subject, 10);
+    p = put_padded_value(put_constant(p, "|"), longer, 10);
+    text.commit(put_constant(p, "\n"));
   }
   EXPECT_EQ(testing_support::read_file(path), "#TAB\r\n [0012]:subject   |longer than ten\r\n");
 }
@@ -58,7 +63,8 @@ TEST(CardText, PiecesAndFieldsAsTheStreamWritesThem) {
         text.add_piece(piece.data(), piece.size());
         whole += piece;
       }
-      text.add_value(field).add_value_left_justified(plain, 40);
+      text.add_value(field);
+      text.commit(put_padded_value(text.reserve(2 * sizeof plain + CardText::kMostPadding), plain, 40));
       whole += std::string(field) + "plain" + std::string(35, ' ');
     }
   }
