@@ -3,11 +3,9 @@
 #include <cerrno>
 #include <new>
 
-#include "cardfile/card_file_head.h"
-#include "common/cleanup_signals.h"
+#include "cardfile/card_file.h"
 #include "common/files.h"
 #include "common/log_head.h"
-#include "common/sysio.h"
 #include "forumcard/forum_run.h"
 #include "forumcard/index_line.h"
 #include "forumcard/messages.h"
@@ -23,32 +21,30 @@ namespace {
 
 ForumOutcome failed(ForumEnd end, int error) { return {end, error, {}}; }
 
-// A log or some other file named as the card file by a slip is refused
-// before it is emptied.
-ForumOutcome refuse_foreign_card_file(int card_fd, const char* path) {
-  CardHeadCheck head = check_card_file_head(card_fd, path);
-  if (head.verdict == CardHead::unreadable) return failed(ForumEnd::output_open, head.error);
-  if (head.verdict == CardHead::accepted) return {};
-  return {ForumEnd::not_a_card_file, 0, path};
+// A card file step that failed, as the run's outcome.
+ForumOutcome card_file_failed(const CardFileResult& r, const char* path) {
+  switch (r.end) {
+    case CardFileEnd::ready:
+      break;
+    case CardFileEnd::cannot_open:
+      return failed(ForumEnd::output_open, r.error);
+    case CardFileEnd::not_a_card_file:
+      return {ForumEnd::not_a_card_file, 0, path};
+    case CardFileEnd::cannot_write:
+      return failed(ForumEnd::write_failed, r.error);
+  }
+  return {};
 }
 
 // Opens the card file without emptying it, so that a card file that is the
 // log itself, under any name, is refused before a byte of it is lost (and so
-// is one that cannot be told apart from the log, and one that holds no cards).
-// Returns the descriptor, or -1 with the run's outcome in `outcome`.
-int open_card_file(const char* path, int log_fd, ForumOutcome& outcome) {
-  int fd = open_for_writing(path);
-  if (fd < 0) {
-    outcome = failed(ForumEnd::output_open, errno);
-    return -1;
-  }
-  int error = check_not_same_file(fd, log_fd);
-  if (error == 0) outcome = refuse_foreign_card_file(fd, path);
-  if (error == 0 && !outcome.ended() && empty_file(fd) != 0) error = errno;
-  if (error == 0 && !outcome.ended()) return fd;
-  sys::close(fd);
-  if (error != 0) outcome = failed(ForumEnd::output_open, error);
-  return -1;
+// is one that cannot be told apart from the log, and one that holds no
+// cards), and makes ready the file the cards go into.
+CardFileResult ready_card_file(CardFile& card, const char* path, int log_fd) {
+  CardFileResult step = card.open(path);
+  if (step.ok()) step = card.refuse_inputs(log_fd, {});
+  if (step.ok()) step = card.begin();
+  return step;
 }
 
 // The fast path: lines that cannot be index lines are passed over without a
@@ -75,20 +71,17 @@ ForumOutcome convert_forum_log(ForumRun& run) {
 
 namespace {
 
-// Streams close as it returns; the outcome is reported after that.
+// Streams close as it returns, and then the card file: what a failed run
+// leaves is the card file's step to say. The outcome is reported after that.
 ForumOutcome run_steps(std::span<const char* const> args, OutputStream& err) {
   if (args.size() < 2) return {ForumEnd::too_few_arguments, 0, {}};
   int log_fd = open_for_reading(args[0]);
   if (log_fd < 0) return failed(ForumEnd::input_open, errno);
   InputStream log(log_fd, StreamMode::text);
-  ForumOutcome outcome;
-  int card_fd = open_card_file(args[1], log_fd, outcome);
-  if (card_fd < 0) return outcome;
-  // Cleared only once the card file is closed, as `cards` goes before it;
-  // an interrupted run leaves no card group cut short.
-  RemovalOnSignal unfinished(RemovalSlot::card_file);
-  unfinished.arm(args[1]);
-  OutputStream cards(card_fd, StreamMode::text, OutputStream::kFileBlockSize);
+  CardFile card;
+  CardFileResult step = ready_card_file(card, args[1], log_fd);
+  if (!step.ok()) return card_file_failed(step, args[1]);
+  OutputStream cards(card.fd(), StreamMode::text, OutputStream::kFileBlockSize, false);
 
   ForumRun run{log, cards, {}, {}};
   take_options(args, run.options, parse_option, print_usage, err);
@@ -97,12 +90,11 @@ ForumOutcome run_steps(std::span<const char* const> args, OutputStream& err) {
   err.flush();  // seen at once, however long the log takes
 
   StretchPlan plan = plan_stretches(log_fd, kForumStretchSize, kMostForumHelpers);
-  outcome = plan.helpers > 0 ? convert_forum_log_in_parallel(run, plan) : convert_forum_log(run);
+  ForumOutcome outcome = plan.helpers > 0 ? convert_forum_log_in_parallel(run, plan) : convert_forum_log(run);
   log.close();
-  int close_error = cards.close();
-  unfinished.disarm();
-  if (!outcome.ended() && close_error != 0) outcome = failed(ForumEnd::write_failed, close_error);
-  return outcome;
+  if (outcome.ended()) return outcome;
+  if (int e = cards.close()) return failed(ForumEnd::write_failed, e);
+  return card_file_failed(card.finish(), args[1]);
 }
 
 }  // namespace

@@ -1,16 +1,13 @@
 #include "logcard/converter.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 #include <new>
+#include <vector>
 
-#include "cardfile/card_file_head.h"
-#include "common/cleanup_signals.h"
+#include "cardfile/card_file.h"
 #include "common/files.h"
 #include "common/input_stream.h"
 #include "common/log_head.h"
-#include "common/sysio.h"
 #include "logcard/logcard_report.h"
 #include "logcard/message_card.h"
 #include "logcard/messages.h"
@@ -24,36 +21,27 @@ namespace {
 
 LogcardOutcome failed(LogcardEnd end, int error) { return {end, error, {}, 0}; }
 
-// Opens the card file for writing without emptying it; `created` tells
-// whether this run made it, and so may remove it again.
-int open_card_file(const char* path, bool& created) {
-  int fd = sys::open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
-  created = fd >= 0;
-  if (fd >= 0 || errno != EEXIST) return fd;
-  return open_for_writing(path);
+// A card file step that failed, as the run's outcome.
+LogcardOutcome card_file_failed(const CardFileResult& r, const char* card_name) {
+  switch (r.end) {
+    case CardFileEnd::ready:
+      break;
+    case CardFileEnd::cannot_open:
+      return failed(LogcardEnd::output_open, r.error);
+    case CardFileEnd::not_a_card_file:
+      return {LogcardEnd::not_a_card_file, 0, card_name, 0};
+    case CardFileEnd::cannot_write:
+      return failed(LogcardEnd::write_failed, r.error);
+  }
+  return {};
 }
 
-// Emptying the card file would destroy the log or a lookup list it names.
-// Returns 0, EINVAL when it is one of them, or the errno of a check that
-// failed: then it cannot be told, and the card file is left alone.
-int check_card_is_no_input(int log_fd, int card_fd, const LogcardOptions& o) {
-  if (int e = check_not_same_file(card_fd, log_fd)) return e;
-  if (o.handle_list) {
-    if (int e = check_not_same_file(card_fd, o.handle_list_name.c_str())) return e;
-  }
-  if (o.forum_list) {
-    if (int e = check_not_same_file(card_fd, o.forum_list_name.c_str())) return e;
-  }
-  return 0;
-}
-
-// A log or some other file named as the card file by mistake is refused
-// before it is emptied.
-LogcardOutcome refuse_foreign_card_file(int card_fd, const char* card_name) {
-  CardHeadCheck head = check_card_file_head(card_fd, card_name);
-  if (head.verdict == CardHead::unreadable) return failed(LogcardEnd::output_open, head.error);
-  if (head.verdict == CardHead::accepted) return {};
-  return {LogcardEnd::not_a_card_file, 0, card_name, 0};
+// The inputs that a card file must not be, besides the log.
+std::vector<const char*> list_names(const LogcardOptions& o) {
+  std::vector<const char*> names;
+  if (o.handle_list) names.push_back(o.handle_list_name.c_str());
+  if (o.forum_list) names.push_back(o.forum_list_name.c_str());
+  return names;
 }
 
 // Ends the run for a list that could not be read.
@@ -75,23 +63,20 @@ LogcardOutcome load_tables(LogcardRun& run) {
   return {};
 }
 
-LogcardOutcome end_run(LogcardRun& run, const char* card_name, RemovalOnSignal& unfinished) {
+LogcardOutcome end_run(LogcardRun& run, CardFile& card, const char* card_name) {
   run.own_tables = LookupTables{};
   run.in.close();
-  int close_error = run.out.close();
-  unfinished.disarm();
-  if (close_error != 0) return failed(LogcardEnd::write_failed, close_error);
+  if (int e = run.out.close()) return failed(LogcardEnd::write_failed, e);
+  CardFileResult placed = card.finish();
+  if (!placed.ok()) return card_file_failed(placed, card_name);
   const MessageState& msg = run.msg;
-  // A run that converted nothing leaves no card file, but a device named as
-  // the card file is never removed.
-  if (msg.message_count == 0 && msg.mail_count == 0 && is_regular_file(card_name)) remove_file(card_name);
   if (msg.message_count != 0) run.err.format(kMessageSummary, msg.message_count);
   if (msg.mail_count != 0) run.err.format(kMailSummary, msg.mail_count);
   return {};
 }
 
-// Streams close as it returns, so what the card file got stays there; the
-// outcome is reported after that.
+// Streams close as it returns, and then the card file: what a failed run
+// leaves is the card file's step to say. The outcome is reported after that.
 LogcardOutcome run_with_files(std::span<const char* const> args, OutputStream& err) {
   if (args.size() < 2) return {LogcardEnd::too_few_arguments, 0, {}, 0};
   const char* log_name = args[0];
@@ -101,28 +86,19 @@ LogcardOutcome run_with_files(std::span<const char* const> args, OutputStream& e
   if (log_fd < 0) return failed(LogcardEnd::input_open, errno);
   InputStream in(log_fd, StreamMode::text);
 
-  // The card file is created now but emptied only once it is known not to
-  // be one of the inputs.
-  bool card_created = false;
-  int card_fd = open_card_file(card_name, card_created);
-  if (card_fd < 0) return failed(LogcardEnd::output_open, errno);
-  // Cleared only once the card file is closed, as `out` goes before it.
-  RemovalOnSignal unfinished(RemovalSlot::card_file);
-  OutputStream out(card_fd, StreamMode::text, OutputStream::kFileBlockSize);
+  CardFile card;
+  CardFileResult step = card.open(card_name);
+  LogcardOptions options;
+  if (step.ok()) {
+    take_options(args, options, parse_option, print_usage, err);
+    step = card.refuse_inputs(log_fd, list_names(options));
+  }
+  if (step.ok()) step = card.begin();
+  if (!step.ok()) return card_file_failed(step, card_name);
+  OutputStream out(card.fd(), StreamMode::text, OutputStream::kFileBlockSize, false);
 
   LogcardRun run(in, out, err);
-  take_options(args, run.options, parse_option, print_usage, err);
-
-  if (int e = check_card_is_no_input(log_fd, card_fd, run.options)) {
-    out.close();
-    if (card_created) remove_file(card_name);  // it is ours and empty
-    return failed(LogcardEnd::output_open, e);
-  }
-  LogcardOutcome refused = refuse_foreign_card_file(card_fd, card_name);
-  if (refused.end != LogcardEnd::done) return refused;
-  if (empty_file(card_fd) != 0) return failed(LogcardEnd::output_open, errno);
-  unfinished.arm(card_name);  // an interrupted run leaves no card cut short
-
+  run.options = std::move(options);
   LogcardOutcome loaded = load_tables(run);
   if (loaded.end != LogcardEnd::done) return loaded;
   print_banner(err);
@@ -144,7 +120,7 @@ LogcardOutcome run_with_files(std::span<const char* const> args, OutputStream& e
     case Stop::none:
       break;
   }
-  return end_run(run, card_name, unfinished);
+  return end_run(run, card, card_name);
 }
 
 bool stops_here(const LogcardRun& run) {

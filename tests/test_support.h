@@ -39,6 +39,8 @@ class TempDir {
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);  // lstat: a dangling link exists
+// The names in a directory, sorted: what a run left there.
+std::vector<std::string> names_in(const std::string& directory);
 
 // Shift JIS text written as UTF-8 in the test source is not what the tools
 // see; tests spell Japanese bytes with escapes. CRLF turns "\n" into "\r\n".

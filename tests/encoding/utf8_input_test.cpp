@@ -8,7 +8,6 @@
 #include "common/text_encoding.h"
 #include "test_support.h"
 
-using testing_support::file_exists;
 using testing_support::read_file;
 using testing_support::RunResult;
 using testing_support::TempDir;
@@ -103,8 +102,7 @@ TEST(Utf8Input, AUtf8ListThatShiftJisCannotWriteEndsTheRun) {
     RunResult r = testing_support::run(LOGCARD_PATH, {kFixtures + "/logcard/session.log", card, "/B" + list});
     EXPECT_EQ(r.status, 4);
     EXPECT_EQ(r.errors, "Can't open Option file: " + list + " line " + std::to_string(c.line) + ": no Shift JIS form\r\n");
-    EXPECT_TRUE(file_exists(card));
-    EXPECT_EQ(read_file(card), "");
+    EXPECT_EQ(read_file(card), "#S\r\nan old card\r\n");  // a failed run leaves it as it was
   }
 }
 

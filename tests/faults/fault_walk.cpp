@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -99,9 +98,15 @@ bool ends_with(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-unsigned long calls_of(const std::function<int(OutputStream&)>& run, sys::Call kind) {
+unsigned long last_call_on(const std::function<int(OutputStream&)>& run, sys::Call kind, const std::string& file) {
   Outcome traced = run_captured(run, [] { sys::start_trace(); });
-  return std::count_if(traced.trace.begin(), traced.trace.end(), [kind](const sys::TracedCall& c) { return c.kind == kind; });
+  unsigned long nth = 0, last = 0;
+  for (const sys::TracedCall& call : traced.trace) {
+    if (call.kind != kind) continue;
+    ++nth;
+    if (call.file == file) last = nth;
+  }
+  return last;
 }
 
 }  // namespace fault_walk

@@ -27,9 +27,9 @@ struct Outcome {
 // fault still armed is cleared and any trace stopped after it.
 Outcome run_captured(const std::function<int(OutputStream&)>& run, const std::function<void()>& arm = [] {});
 
-// How many calls of `kind` one clean run makes (for telling which of them a
-// fault point is).
-unsigned long calls_of(const std::function<int(OutputStream&)>& run, sys::Call kind);
+// Which call of its kind the last call of `kind` on `file` is in one clean
+// run (for telling which of them a fault point is); 0 for none.
+unsigned long last_call_on(const std::function<int(OutputStream&)>& run, sys::Call kind, const std::string& file);
 
 // One failing call: the nth call of its kind, `error` its errno. `index` is
 // its place among all calls of the clean run, `file` the file it concerns.

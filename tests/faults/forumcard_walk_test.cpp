@@ -1,6 +1,6 @@
 // Every system call and allocation of a forumcard run, failed in turn: the
-// status and message of that failure, the log untouched, and a card file that
-// holds only whole card groups.
+// status and message of that failure, the log untouched, and the card file
+// either replaced whole or as it was, with no new file left beside it.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -38,6 +38,11 @@ struct ForumcardFiles {
     write_file(log, log_bytes);
     write_file(cards, kOldCards);
   }
+  // The file the cards go into before they take the card file's name.
+  bool is_new_file(const std::string& path) const { return path.rfind(dir.file(".out.cards."), 0) == 0; }
+  void expect_nothing_beside() const {
+    EXPECT_EQ(testing_support::names_in(dir.path()), (std::vector<std::string>{"index.log", "out.cards"}));
+  }
   int run(OutputStream& err) const {
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
@@ -54,68 +59,77 @@ TEST(ForumcardFaultWalk, ALogOfIndexPages) {
   files.args = {files.log, files.cards};
   const std::string cards = read_file(kFixtures + "index.cards");
   std::string clean_errors;
-  // The run's last fstat looks at the log to tell whether it may be converted
+  // The run's last fstat of the log looks at it to tell whether it may be converted
   // on several threads; when that fails, the loop alone converts it.
   files.prepare();
-  const unsigned long plan_fstat = fault_walk::calls_of([&](OutputStream& err) { return files.run(err); }, Call::fstat);
+  const unsigned long plan_fstat = fault_walk::last_call_on([&](OutputStream& err) { return files.run(err); }, Call::fstat, files.log);
 
   auto check = [&](const FaultPoint& p, const Outcome& r) {
     EXPECT_EQ(read_file(files.log), files.log_bytes);
     std::string now = read_file(files.cards);
+    files.expect_nothing_beside();
     auto expect_failure = [&](int status, const char* message, int error) {
       EXPECT_EQ(r.status, status) << r.errors;
       EXPECT_TRUE(ends_with(r.errors, perror_line(message, error))) << r.errors;
+      EXPECT_EQ(now, kOldCards);
     };
-    bool on_log = p.file == files.log;
+    auto expect_clean = [&] {
+      EXPECT_EQ(r.status, 0) << r.errors;
+      EXPECT_EQ(r.errors, clean_errors);
+      EXPECT_EQ(now, cards);
+    };
+    bool on_log = p.file == files.log, on_new = files.is_new_file(p.file);
+    bool on_dir = p.file == files.dir.path() + "/";
     switch (p.kind) {
       case Call::open:
         if (on_log) {
           expect_failure(1, kCantOpenInput, p.error);
           EXPECT_EQ(r.errors, perror_line(kCantOpenInput, p.error));
+        } else if (on_dir) {
+          expect_clean();  // the flush of the rename, with the cards in place
         } else {
           expect_failure(2, kCantOpenOutput, p.error);
         }
-        EXPECT_EQ(now, kOldCards);
         break;
       case Call::fstat:
         if (on_log && p.nth == plan_fstat) {
-          EXPECT_EQ(r.status, 0) << r.errors;
-          EXPECT_EQ(r.errors, clean_errors);
-          EXPECT_EQ(now, cards);
-          break;
+          expect_clean();
+        } else if (on_new) {
+          expect_failure(2, kCantWriteOutput, p.error);  // whether it holds a card
+        } else {
+          expect_failure(2, kCantOpenOutput, p.error);  // telling the card file from the log
         }
-        [[fallthrough]];
-      case Call::ftruncate:
-        // Telling the card file from the log, or emptying it: it stays as it was.
+        break;
+      case Call::lstat:
+      case Call::fchmod:
+        // Which file the card file is, or its permission bits for the new file.
         expect_failure(2, kCantOpenOutput, p.error);
-        EXPECT_EQ(now, kOldCards);
         break;
       case Call::read:
-        if (!on_log) {
-          // The head of the old card file, looked at before it is emptied.
-          expect_failure(2, kCantOpenOutput, p.error);
-          EXPECT_EQ(now, kOldCards);
-          break;
+        if (on_log) {
+          expect_failure(3, kErrorProcessing, p.error);
+        } else {
+          expect_failure(2, kCantOpenOutput, p.error);  // the head of the old card file
         }
-        expect_failure(3, kErrorProcessing, p.error);
-        // Whole card groups only: what the lines read so far gave.
-        EXPECT_EQ(cards.compare(0, now.size(), now), 0) << now;
-        EXPECT_TRUE(now.empty() || ends_with(now, "#E\r\n")) << now;
         break;
       case Call::write:
+      case Call::rename:
         expect_failure(2, kCantWriteOutput, p.error);
-        EXPECT_EQ(cards.compare(0, now.size(), now), 0) << now;
         break;
+      case Call::fsync:
       case Call::close:
-        // A failed close of the log changes nothing, nor does one of the
-        // descriptor the card file's head was read through (the first close).
-        if (on_log || p.nth == 1) {
-          EXPECT_EQ(r.status, 0) << r.errors;
-          EXPECT_EQ(r.errors, clean_errors);
-          EXPECT_EQ(now, cards);
-        } else {
+        // Only the new file's count: nothing was written through the old
+        // card file's descriptors, the log's close changes nothing, and the
+        // directory is flushed with the cards in place.
+        if (on_new) {
           expect_failure(2, kCantWriteOutput, p.error);
+        } else {
+          expect_clean();
         }
+        break;
+      case Call::fchown:
+      case Call::sigprocmask:
+        expect_clean();  // an owner kept where it may be; the clean-up needs no block
         break;
       case Call::allocation:
         expect_failure(3, kErrorProcessing, ENOMEM);

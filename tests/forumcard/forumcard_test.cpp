@@ -185,24 +185,35 @@ TEST(Forumcard, FailureStatuses) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.errors, c.errors);
   }
-  EXPECT_FALSE(file_exists(dir.file("c1")));
-  EXPECT_FALSE(file_exists(dir.file("c2")));
-  if (testing_support::kWindows) {
-    EXPECT_FALSE(file_exists(dir.file("c3")));
-  } else {
-    EXPECT_EQ(read_file(dir.file("c3")), "");  // created before the read failed
-  }
+  // A failed run leaves no card file where there was none.
+  EXPECT_EQ(testing_support::names_in(dir.path()), (std::vector<std::string>{"log", "subdir"}));
 }
 
-TEST(Forumcard, LogWithoutIndexLinesLeavesAnEmptyCardFile) {
+// No card: an earlier card file stays as it was, an absent one absent.
+TEST(Forumcard, LogWithoutIndexLinesChangesNothing) {
   TempDir dir;
   write_file(dir.file("log"), crlf("[INDEX] no\n [ INDEX ] no\nmenu\n"));
   write_file(dir.file("cards"), "#S\r\n#Told cards\r\n");
   RunResult r = forumcard({dir.file("log"), dir.file("cards")});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.errors, kBannerLine);
-  ASSERT_TRUE(file_exists(dir.file("cards")));
-  EXPECT_EQ(read_file(dir.file("cards")), "");
+  EXPECT_EQ(read_file(dir.file("cards")), "#S\r\n#Told cards\r\n");
+  RunResult fresh = forumcard({dir.file("log"), dir.file("new")});
+  EXPECT_EQ(fresh.status, 0);
+  EXPECT_EQ(testing_support::names_in(dir.path()), (std::vector<std::string>{"cards", "log"}));
+}
+
+// A log that cannot be read: the earlier card file keeps every byte.
+TEST(Forumcard, AFailedRunLeavesTheCardFileAsItWas) {
+  POSIX_ONLY("reads of a directory (it cannot be opened there)");
+  TempDir dir;
+  ::mkdir(dir.file("adir").c_str(), 0700);
+  const std::string earlier = read_file(kFixtures + "index.cards");
+  write_file(dir.file("cards"), earlier);
+  RunResult r = forumcard({dir.file("adir"), dir.file("cards"), "/I"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(read_file(dir.file("cards")), earlier);
+  EXPECT_EQ(testing_support::names_in(dir.path()), (std::vector<std::string>{"adir", "cards"}));
 }
 
 TEST(Forumcard, CardFileThatIsTheLogIsRefused) {

@@ -13,6 +13,7 @@
 #include "test_support.h"
 
 using testing_support::file_exists;
+using testing_support::names_in;
 using testing_support::read_file;
 using testing_support::RunResult;
 using testing_support::TempDir;
@@ -30,11 +31,6 @@ RunResult logcard(const std::vector<std::string>& args, const std::string& direc
 
 std::string perror_line(const std::string& message, const std::string& system_text) {
   return message + ": " + system_text + "\r\n";
-}
-
-bool is_empty_regular_file(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
 }
 
 [[maybe_unused]] bool is_char_device(const char* path) {
@@ -81,14 +77,42 @@ TEST(Logcard, ConvertsFixtureLogs) {
   }
 }
 
-TEST(Logcard, NothingToConvertLeavesNoCardFile) {
+// A log with nothing to convert leaves an earlier card file as it was, and
+// an absent one absent.
+TEST(Logcard, NothingToConvertChangesNothing) {
   TempDir dir;
   std::string card = dir.file("out.card");
   write_file(card, "#S\r\nold cards\r\n");
   RunResult r = logcard({kFixtures + "nothing.log", card});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.errors, fixture("banner.stderr"));
-  EXPECT_FALSE(file_exists(card));
+  EXPECT_EQ(read_file(card), "#S\r\nold cards\r\n");
+  RunResult fresh = logcard({kFixtures + "nothing.log", dir.file("new.card")});
+  EXPECT_EQ(fresh.status, 0);
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out.card"});
+}
+
+// A list named wrong, a log that cannot be read: the complete card file of an
+// earlier run keeps every byte, and no new file is left beside it.
+TEST(Logcard, AFailedRunLeavesTheCardFileAsItWas) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("adir"));
+  const std::string card = dir.file("out.crd"), earlier = fixture("session.card");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{kFixtures + "session.log", card, "/H" + dir.file("nohandles.txt")}, 4},
+      {{kFixtures + "session.log", card, "/Hnohandles.txt", "/B" + kFixtures + "forums.txt"}, 4},
+      {{dir.file("adir"), card}, testing_support::kWindows ? 1 : 3},
+  };
+  for (const auto& c : cases) {
+    write_file(card, earlier);
+    RunResult r = logcard(c.args);
+    EXPECT_EQ(r.status, c.status) << r.errors;
+    EXPECT_EQ(read_file(card), earlier) << r.errors;
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"adir", "out.crd"}));
+  }
 }
 
 TEST(Logcard, UsageForFewerThanTwoFiles) {
@@ -102,7 +126,8 @@ TEST(Logcard, UsageForFewerThanTwoFiles) {
 }
 
 TEST(Logcard, ErrorRoutineCodes) {
-  enum CardAfter { absent, empty, kept };
+  // A failed run leaves the card file as it was: absent, or with its old cards.
+  enum CardAfter { absent, kept };
   TempDir dir;
   std::filesystem::create_directory(dir.file("sub"));
   const std::string log = kFixtures + "session.log", card = dir.file("card");
@@ -124,16 +149,16 @@ TEST(Logcard, ErrorRoutineCodes) {
       // Windows opens no directory as a file: the log cannot be opened at all.
       {{dir.file("sub"), card}, 1, perror_line("Can't open input file", "Is a directory"), kept},
 #else
-      {{dir.file("sub"), card}, 3, banner + perror_line("Error processing file", "Is a directory"), empty},
+      {{dir.file("sub"), card}, 3, banner + perror_line("Error processing file", "Is a directory"), kept},
 #endif
       {{log, card, "/H" + dir.file("missing.txt")}, 4,
-       perror_line("Can't open Option file", "No such file or directory"), empty},
+       perror_line("Can't open Option file", "No such file or directory"), kept},
       {{log, card, "/H" + kFixtures + "handles.txt", "/B"}, 4,
-       perror_line("Can't open Option file", "No such file or directory"), empty},
+       perror_line("Can't open Option file", "No such file or directory"), kept},
 #ifdef _WIN32
-      {{log, card, "/H" + dir.file("sub")}, 4, perror_line("Can't open Option file", "Is a directory"), empty},
+      {{log, card, "/H" + dir.file("sub")}, 4, perror_line("Can't open Option file", "Is a directory"), kept},
 #else
-      {{log, card, "/H" + dir.file("sub")}, 1, perror_line("Can't open input file", "Is a directory"), empty},
+      {{log, card, "/H" + dir.file("sub")}, 1, perror_line("Can't open input file", "Is a directory"), kept},
 #endif
   };
   for (const auto& c : cases) {
@@ -142,11 +167,10 @@ TEST(Logcard, ErrorRoutineCodes) {
     EXPECT_EQ(r.status, c.status) << c.errors;
     EXPECT_EQ(r.errors, c.errors);
     if (c.after == absent) {
-      EXPECT_FALSE(file_exists(card)) << c.errors;
-    } else if (c.after == empty) {
-      EXPECT_TRUE(is_empty_regular_file(card)) << c.errors;
+      EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"sub"}) << c.errors;
     } else {
       EXPECT_EQ(read_file(card), "#S\r\nold cards\r\n") << c.errors;
+      EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"card", "sub"})) << c.errors;
     }
     std::filesystem::remove(card);
   }
@@ -175,6 +199,53 @@ TEST(Logcard, CardWriteFailureIsReported) {
   EXPECT_EQ(big.errors.substr(big.errors.size() - no_space.size()), no_space);
   EXPECT_LT(std::count(big.errors.begin(), big.errors.end(), '>'), notes / 4);
   EXPECT_TRUE(is_char_device("/dev/full"));
+}
+#endif
+
+#ifdef _WIN32
+TEST(Logcard, ReplacesTheCardFileWhole) {
+  POSIX_ONLY("permission bits or symbolic links");
+}
+#else
+// The cards take the card file's place whole: its permission bits stay,
+// other hard links keep the old bytes, a link stays and the file it finally
+// names is replaced, and a new card file gets 0666 less the umask.
+TEST(Logcard, ReplacesTheCardFileWhole) {
+  TempDir dir;
+  const std::string log = kFixtures + "session.log", cards = fixture("session.card"), old = "#S\r\nold cards\r\n";
+  const std::string card = dir.file("out.crd");
+  write_file(card, old);
+  ASSERT_EQ(::chmod(card.c_str(), 0640), 0);
+  ASSERT_EQ(::link(card.c_str(), dir.file("hard").c_str()), 0);
+  EXPECT_EQ(logcard({log, card}).status, 0);
+  EXPECT_EQ(read_file(card), cards);
+  EXPECT_EQ(read_file(dir.file("hard")), old);
+  struct stat st;
+  ASSERT_EQ(::stat(card.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  // A chain of links, a relative one among them, and a dangling one.
+  ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0700), 0);
+  write_file(dir.file("sub/target"), old);
+  ASSERT_EQ(::symlink("sub/target", dir.file("rel").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.file("rel").c_str(), dir.file("abs").c_str()), 0);
+  ASSERT_EQ(::symlink("sub/made", dir.file("dangling").c_str()), 0);
+  EXPECT_EQ(logcard({log, dir.file("abs")}).status, 0);
+  EXPECT_EQ(logcard({log, dir.file("dangling")}).status, 0);
+  EXPECT_EQ(read_file(dir.file("sub/target")), cards);
+  EXPECT_EQ(read_file(dir.file("sub/made")), cards);
+  for (const char* link : {"rel", "abs", "dangling"}) EXPECT_TRUE(std::filesystem::is_symlink(dir.file(link))) << link;
+
+  // The longest name leaves no room for the hidden one made from it.
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  const std::string longest(255, 'c');
+  EXPECT_EQ(logcard({log, dir.file(longest)}).status, 0);
+  EXPECT_EQ(read_file(dir.file(longest)), cards);
+  ASSERT_EQ(::stat(dir.file(longest).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"abs", longest, "dangling", "hard", "out.crd", "rel", "sub"}));
+  EXPECT_EQ(names_in(dir.file("sub")), (std::vector<std::string>{"made", "target"}));
 }
 #endif
 
@@ -361,7 +432,7 @@ TEST(Logcard, WritesIntoAFifo) {
 
 #ifdef _WIN32
 // NUL, the null device there, takes the cards and is never removed.
-TEST(Logcard, RemovesOnlyARegularCardFile) {
+TEST(Logcard, NoCardLeavesADeviceOrALinkAsItWas) {
   for (const char* null_device : {"NUL", "nul"}) {
     RunResult null_run = logcard({kFixtures + "nothing.log", null_device});
     EXPECT_EQ(null_run.status, 0);
@@ -371,19 +442,20 @@ TEST(Logcard, RemovesOnlyARegularCardFile) {
   }
 }
 #else
-TEST(Logcard, RemovesOnlyARegularCardFile) {
+TEST(Logcard, NoCardLeavesADeviceOrALinkAsItWas) {
   RunResult null_run = logcard({kFixtures + "nothing.log", "/dev/null"});
   EXPECT_EQ(null_run.status, 0);
   EXPECT_TRUE(is_char_device("/dev/null"));
 
-  // The link goes; its target stays, emptied.
+  // The link and its target stay as they were.
   TempDir dir;
   write_file(dir.file("target"), "#S\nold cards\n");
   ::symlink(dir.file("target").c_str(), dir.file("link").c_str());
   RunResult link_run = logcard({kFixtures + "nothing.log", dir.file("link")});
   EXPECT_EQ(link_run.status, 0);
-  EXPECT_FALSE(file_exists(dir.file("link")));
-  EXPECT_TRUE(is_empty_regular_file(dir.file("target")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link")));
+  EXPECT_EQ(read_file(dir.file("target")), "#S\nold cards\n");
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"link", "target"}));
 
   RunResult converted = logcard({kFixtures + "session.log", "/dev/null"});
   EXPECT_EQ(converted.status, 0);

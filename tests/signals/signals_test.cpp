@@ -1,6 +1,6 @@
 // The tools as a calling script sees them when they are interrupted or meet a
-// file size limit: an interrupted conversion leaves no card file and ends by
-// the signal; a limit makes the write fail with a message.
+// file size limit: an interrupted conversion leaves the card file as it was
+// and ends by the signal; a limit makes the write fail with a message.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,7 +14,6 @@
 
 #include "test_support.h"
 
-using testing_support::file_exists;
 using testing_support::read_file;
 using testing_support::TempDir;
 using testing_support::write_file;
@@ -113,34 +112,39 @@ int interrupt_logcard(const std::string& log, const std::string& card, int sig, 
 
 // One log for every case, made once: large enough that each tool is still
 // converting when a signal sent at its first words arrives.
-TEST(Interrupted, AConversionLeavesNoCardFile) {
+TEST(Interrupted, AConversionLeavesTheCardFileAsItWas) {
   TempDir dir;
   const std::string log = dir.file("big.log");
   Child made = start(GENLOG_PATH, {"--size", "256M", "--seed", "5"}, {.output = log});
   ASSERT_EQ(finish(made), 0);
 
-  const std::string card = dir.file("out.crd");
+  const std::string card = dir.file("out.crd"), earlier = "#S\r\nold\r\n#E\r\n\r\n";
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    write_file(card, "#S\r\nold\r\n#E\r\n\r\n");
+    write_file(card, earlier);
     int status = interrupt_logcard(log, card, sig);
     EXPECT_TRUE(ended_by(status, sig)) << sig << " " << status;
-    EXPECT_FALSE(file_exists(card)) << sig;
+    EXPECT_EQ(read_file(card), earlier) << sig;
+    EXPECT_EQ(testing_support::names_in(dir.path()), (std::vector<std::string>{"big.log", "out.crd"})) << sig;
   }
 
+  // An absent card file stays absent.
   const std::string cards = dir.file("out.cards");
   Child forumcard = start(FORUMCARD_PATH, {log, cards, "/I"});
   read_errors_past(forumcard.errors, kForumcardBanner);
   ::kill(forumcard.pid, SIGINT);
   EXPECT_TRUE(ended_by(finish(forumcard), SIGINT));
-  EXPECT_FALSE(file_exists(cards));
+  EXPECT_EQ(testing_support::names_in(dir.path()), (std::vector<std::string>{"big.log", "out.crd"}));
 
-  // A link named as the card file goes, as given; a device is never removed.
+  // A link named as the card file and its target stay; so does a device.
   const std::string target = dir.file("target"), link = dir.file("link");
-  write_file(target, "");
+  write_file(target, earlier);
   ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
   EXPECT_TRUE(ended_by(interrupt_logcard(log, link, SIGINT), SIGINT));
-  EXPECT_FALSE(file_exists(link));
-  EXPECT_TRUE(file_exists(target));
+  EXPECT_EQ(read_file(link), earlier);
+  struct stat link_st;
+  EXPECT_TRUE(::lstat(link.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode));
+  EXPECT_EQ(testing_support::names_in(dir.path()), (std::vector<std::string>{"big.log", "link", "out.crd", "target"}));
+  ::unlink(link.c_str());
   ::unlink(target.c_str());
   EXPECT_TRUE(ended_by(interrupt_logcard(log, "/dev/null", SIGINT), SIGINT));
   EXPECT_TRUE(is_char_device("/dev/null"));
