@@ -13,7 +13,17 @@ inline constexpr char kDigitPairs[] =
 // Skips spaces and TABs only (not CR, VT or FF as atoi would), takes one "+"
 // or "-" and the digits that follow; no digits give 0. The value wraps modulo
 // 65536 into a signed 16-bit number. A null text gives 0.
-int16_t to_int16(const char* text);
+inline int16_t to_int16(const char* text) {
+  if (!text) return 0;
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  uint16_t value = 0;  // unsigned, so that wrapping is defined
+  for (; *p >= '0' && *p <= '9'; ++p) value = static_cast<uint16_t>(value * 10u + (*p - '0'));
+  if (negative) value = static_cast<uint16_t>(0u - value);
+  return static_cast<int16_t>(value);
+}
 
 // The same conversion of the bytes in [begin, end), which need no terminator:
 // for a word found in place in a line. Inline: a header line has three.

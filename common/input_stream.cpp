@@ -13,12 +13,12 @@ constexpr char kCtrlZ = 0x1A;
 // Room for one block and the piece of a line carried over from the last one.
 constexpr size_t kCapacity = InputStream::kBlockSize + kLineMax + 1;
 
-// A pipe holds 64 KiB by default, so a reader that takes a block at a time
-// waits for its writer to be woken at every block; on a virtual machine that
-// took longer than converting the block. A wide pipe keeps its writer ahead
-// and is read in blocks of a quarter of it, so the writer is woken a quarter
-// as often. Larger blocks no longer stay in the processor's cache until they
-// are converted: 1 MiB reads cost more time than they saved.
+// A pipe of the default width makes a reader that takes a block at a time
+// wait for its writer to be woken at every block, which can take longer than
+// converting the block. A wide pipe keeps its writer ahead and is read in
+// blocks of a quarter of it, so the writer is woken less often; larger blocks
+// would no longer stay in the processor's cache until they are converted.
+// The bench's pipe rows decide the size.
 constexpr size_t kPipeBlockSize = 256 * 1024;
 constexpr size_t kWidePipe = 4 * kPipeBlockSize;
 

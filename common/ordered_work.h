@@ -26,10 +26,10 @@
 // the caller spins a while before it sleeps, and helpers waiting for a free
 // slot look again every 200 microseconds instead of being woken, so that
 // letting go of an item never costs the caller a system call, and on a busy
-// host idle helpers leave the processors to the caller. A stretch of a log
-// takes about 400 microseconds to write and the ring holds two per helper,
-// so looking more often would only cost processor time (every 50: a twentieth
-// more of the run's).
+// host idle helpers leave the processors to the caller. The ring holds two
+// items per helper, each long in writing beside the pause, so looking more
+// often would only cost processor time (the bench's processor times on all
+// processors show it).
 enum class Waiting { sleep, spin };
 
 template <class Result>

@@ -21,11 +21,10 @@ class ConsoleText;
 class OutputStream {
  public:
   static constexpr size_t kBlockSize = 64 * 1024;
-  // For the tools' large outputs (card files, notepick's files). Linux's
-  // page cache takes a write in folios as large as the write allows, so a
-  // file written 1 MiB at a time costs the kernel about half of what it does
-  // in 64 KiB writes (measured on ext4: a fifth of logcard's time on one
-  // processor).
+  // For the tools' large outputs (card files, notepick's files): the page
+  // cache takes a write in pieces as large as the write allows, so large
+  // writes cost the kernel less per byte. The bench's logcard rows pinned to
+  // one processor (processor time) show what the size is worth.
   static constexpr size_t kFileBlockSize = 1024 * 1024;
 
   // Takes ownership of an open descriptor unless `owned` is false (for the

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "common/files.h"
+#include "common/processors.h"
+
 struct StretchPlan {
   uint64_t log_size = 0;      // as the log was found at the start
   uint64_t stretch_size = 0;  // bytes of log per stretch
@@ -20,4 +23,10 @@ struct StretchPlan {
 // mostly waits for them) for a regular file of at least two stretches when
 // more than one processor may be used; else none, and the log is read as it
 // comes, by the loop alone.
-StretchPlan plan_stretches(int log_fd, uint64_t stretch_size, unsigned most_helpers);
+inline StretchPlan plan_stretches(int log_fd, uint64_t stretch_size, unsigned most_helpers) {
+  StretchPlan plan;
+  if (!regular_file_size(log_fd, plan.log_size)) return plan;
+  plan.stretch_size = stretch_size;
+  if (plan.log_size >= 2 * plan.size()) plan.helpers = helpers_beside_writer(most_helpers);
+  return plan;
+}

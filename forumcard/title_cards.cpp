@@ -51,8 +51,9 @@ void add_title_card(CardText& text, const ForumRun& run, char letter) {
 
 }  // namespace
 
-// The three cards are built in place and handed to the stream at once: one
-// printf-style write per line cost a tenth of a run over a large log.
+// The three cards are built in place and handed to the stream at once,
+// because a formatted write per line would cost much of a run over a large
+// log.
 void write_card_group(ForumRun& run) {
   CardText text(run.out);
   add_untitled_card(text, run, 'A');

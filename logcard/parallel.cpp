@@ -131,10 +131,9 @@ class Stretches {
 
  private:
   // Stretches are many and small, and the run's thread waits for one after
-  // another: it spins when a processor is left over for it (see Waiting).
-  // Measured on 2 processors, 2 helpers and a sleeping run's thread took
-  // 0.55 x the loop alone's time, 1 helper and a spinning one 0.85 x to
-  // 1.3 x; on 15, 7 helpers and a spinning one took 0.8 x a sleeping one's.
+  // another: it spins when a processor is left over for it (see Waiting),
+  // and sleeps when the helpers take every processor, as a spinning thread
+  // would take one from them (the bench's logcard rows on two processors).
   Waiting waiting() const { return plan_.helpers < usable_processors() ? Waiting::spin : Waiting::sleep; }
 
   void convert_stretch(uint64_t index, std::unique_ptr<Converted>& into);

@@ -35,9 +35,10 @@
 namespace logcard {
 
 // Each stretch costs a hand-over between threads (a wake-up, a write of its
-// own, a wait when a helper is late); at 128 KiB those took a quarter of the
-// run on all processors and more on two. At 1 MiB the stretches in flight,
-// two per helper, stay within about 20 MiB.
+// own, a wait when a helper is late), so a stretch is large enough for those
+// to count little, and small enough that the stretches in flight, two per
+// helper, keep the memory low: the bench's logcard rows on all processors
+// and on two, and its peak memory, decide it.
 inline constexpr uint64_t kLogStretchSize = 1024 * 1024;
 inline constexpr unsigned kMostLogHelpers = 7;
 
