@@ -16,11 +16,18 @@ void adopt_environment_character_set();
 // Typed text (arguments, file names) is UTF-8.
 bool locale_is_utf8();
 
+// Typed text is Shift JIS: a Japanese locale of that character set, or on
+// Windows the Japanese code page.
+bool locale_is_shift_jis();
+
 // Messages written to `fd` reach a person who reads UTF-8 text: a UTF-8
 // terminal, or on Windows a console (which is then given UTF-16 text, see
 // is_utf16_console). Redirected to a file, a pipe or the null device, they
 // stay bytes.
 bool is_utf8_terminal(int fd);
+
+// `fd` is a terminal (on Windows a console): a person watches it.
+bool is_terminal(int fd);
 
 // `fd` is a Windows console, which takes text as UTF-16 (WriteConsoleW) and
 // shows every character whatever its code page; never on POSIX systems.

@@ -1,4 +1,5 @@
 #include <langinfo.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,7 +15,18 @@ bool locale_is_utf8() {
   return codeset && std::strcmp(codeset, "UTF-8") == 0;
 }
 
-bool is_utf8_terminal(int fd) { return locale_is_utf8() && isatty(fd) == 1; }
+bool locale_is_shift_jis() {
+  const char* codeset = nl_langinfo(CODESET);
+  if (!codeset) return false;
+  for (const char* name : {"SHIFT_JIS", "SJIS", "CP932", "WINDOWS-31J", "SHIFT-JIS", "MS932"}) {
+    if (strcasecmp(codeset, name) == 0) return true;
+  }
+  return false;
+}
+
+bool is_terminal(int fd) { return isatty(fd) == 1; }
+
+bool is_utf8_terminal(int fd) { return locale_is_utf8() && is_terminal(fd); }
 
 // A terminal here takes bytes.
 bool is_utf16_console(int) { return false; }

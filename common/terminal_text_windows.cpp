@@ -24,10 +24,14 @@ void adopt_environment_character_set() {}
 
 bool locale_is_utf8() { return GetACP() == CP_UTF8; }
 
+bool locale_is_shift_jis() { return GetACP() == 932; }
+
 // With another code page (a system too old for the manifest) typed text is
 // in that code page, and the messages stay the bytes the console shows by
 // its own code page.
 bool is_utf8_terminal(int fd) { return locale_is_utf8() && is_utf16_console(fd); }
+
+bool is_terminal(int fd) { return is_utf16_console(fd); }
 
 bool is_utf16_console(int fd) {
   HANDLE handle;

@@ -1,0 +1,69 @@
+// Every message of cardbase on the standard error stream, from here only.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "cardbase/card_store.h"
+#include "cardbase/options.h"
+#include "cardbase/schema.h"
+#include "cardbase/text_output.h"
+
+namespace cardbase {
+
+// The exit statuses, as SQLite's own shell has them.
+inline constexpr int kSuccess = 0;
+inline constexpr int kFailure = 1;
+
+class Report {
+ public:
+  explicit Report(TextOutput& err);
+
+  // The command line's fault, if any; returns the status.
+  int options(const ParsedOptions& parsed);
+  void help(TextOutput& out);
+  void version(TextOutput& out);
+
+  void cannot_open_archive(const std::string& archive, const std::string& why);
+  void archive_state(const std::string& archive, const ArchiveState& state);
+  void archive_error(const std::string& archive, const std::string& why);
+  // At a terminal: another program holds the archive's write lock.
+  void waiting(const std::string& archive);
+
+  void cannot_open(const std::string& name, int error);
+  void cannot_read(const std::string& name, int error);
+  void not_a_card_file(const std::string& name);
+  void add_totals(const AddCounts& totals);
+
+  void no_such_card(std::int64_t number, const std::string& archive);
+  void not_a_message(std::int64_t number);
+  void cannot_write(const std::string& name, int error);
+  void output_is_archive(const std::string& name);
+  void not_card_output(const std::string& name);
+
+  bool at_terminal() const { return terminal_; }
+  TextOutput& stream() { return err_; }
+
+ private:
+  TextOutput& err_;
+  bool terminal_;
+};
+
+// An add's progress: at a terminal the file's name and a mark per card, as
+// the other tools show theirs; anywhere the cards left out, by line.
+class AddMarks : public AddProgress {
+ public:
+  AddMarks(Report& report, const std::string& name);
+  ~AddMarks() override { finish(); }
+  void card(CardFate fate) override;
+  void broken_card(std::size_t line, bool too_long) override;
+  void finish();
+
+ private:
+  void start();
+  Report& report_;
+  const std::string& name_;
+  bool marking_ = false;  // the name and some marks stand on the current line
+};
+
+}  // namespace cardbase
