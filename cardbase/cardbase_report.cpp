@@ -4,11 +4,9 @@
 
 #include "cardbase/messages.h"
 #include "cardbase/sqlite.h"
+#include "common/help_version.h"
 #include "common/terminal_text.h"
 
-#ifndef CARDBASE_VERSION
-#define CARDBASE_VERSION "0"
-#endif
 
 namespace cardbase {
 
@@ -38,7 +36,11 @@ int Report::options(const ParsedOptions& parsed) {
 
 void Report::help(TextOutput& out) { out.say(kHelp); }
 
-void Report::version(TextOutput& out) { out.say(kVersion, {CARDBASE_VERSION, sqlite_version()}); }
+void Report::version(TextOutput& out) {
+  write_version_line(out.stream(), {"cardbase", kToolVersion, nullptr, kFailure});
+  // The SQLite it runs on: which one decides what the search can do.
+  out.say(kSqliteVersion, {sqlite_version()});
+}
 
 void Report::cannot_open_archive(const std::string& archive, const std::string& why) {
   err_.say(kCannotOpenArchive, {archive, why}).flush();

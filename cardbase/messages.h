@@ -29,8 +29,9 @@ inline constexpr char kHelp[] =
     "                                standard output\n"
     "\n"
     "  --help                        this text\n"
-    "  --version                     the version of cardbase and of SQLite\n";
-inline constexpr char kVersion[] = "cardbase %s (SQLite %s)\n";
+    "  --version                     the versions of cardbase and of SQLite\n";
+inline constexpr char kToolVersion[] = "1.0";
+inline constexpr char kSqliteVersion[] = "SQLite %s\n";  // under the shared version line
 
 // The command line, before anything is opened.
 inline constexpr char kUsage[] =

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cardfile/card_reader.h"
+#include "common/help_version.h"
 
 namespace cardbase {
 
@@ -75,17 +76,10 @@ ParsedOptions parse_options(std::span<const char* const> args, TextForm form) {
     parsed.culprit = culprit;
     return parsed;
   };
-  for (const char* arg : args) {
-    std::string_view a(arg);
-    if (a == "--") break;
-    if (a == "--help" || a == "-help") {
-      o.command = Command::help;
-      return parsed;
-    }
-    if (a == "--version" || a == "-version") {
-      o.command = Command::version;
-      return parsed;
-    }
+  // Wherever they stand, as the other tools take them.
+  if (HelpVersion asked = find_help_version(args); asked != HelpVersion::none) {
+    o.command = asked == HelpVersion::help ? Command::help : Command::version;
+    return parsed;
   }
   if (args.empty()) return fail(OptionsEnd::usage);
 

@@ -10,7 +10,7 @@
 #include "cardbase/options.h"
 #include "cardbase/schema.h"
 #include "cardbase/sqlite.h"
-#include "common/card_file_head.h"
+#include "cardfile/card_file_head.h"
 #include "common/files.h"
 #include "common/sysio.h"
 

@@ -33,6 +33,8 @@ class TextOutput {
   TextOutput& say(std::string_view utf8_template, std::initializer_list<std::string_view> typed_args = {});
 
   TextForm form() const { return form_; }
+  // The stream itself, for the shared pieces that write ASCII to one.
+  OutputStream& stream() { return out_; }
   bool flush() { return out_.flush(); }
   int close() { return out_.close(); }
   int fd() const { return out_.fd(); }

@@ -381,10 +381,9 @@ TEST(Cardbase, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.output.starts_with("Usage: cardbase COMMAND ARCHIVE [ARGUMENTS...]\n")) << help.output;
   EXPECT_EQ(help.output.find('\r'), std::string::npos);
-  RunResult version = cardbase({"-version"});
+  RunResult version = cardbase({"find", "--version", "--frob"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_TRUE(version.output.starts_with("cardbase ")) << version.output;
-  EXPECT_NE(version.output.find("(SQLite 3."), std::string::npos);
+  EXPECT_TRUE(version.output.starts_with("cardbase 1.0 (bbs-log-tools 1.0.0)\nSQLite 3.")) << version.output;
 }
 
 }  // namespace
