@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -246,6 +250,26 @@ TEST(Logcard, ReplacesTheCardFileWhole) {
   EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"abs", longest, "dangling", "hard", "out.crd", "rel", "sub"}));
   EXPECT_EQ(names_in(dir.file("sub")), (std::vector<std::string>{"made", "target"}));
+}
+#endif
+
+#ifdef _WIN32
+// Another program holds the card file open and lets no one replace it: the
+// run fails with the system's word for that, and the card file keeps its
+// bytes.
+TEST(Logcard, ACardFileHeldOpenElsewhereStaysAsItWas) {
+  TempDir dir;
+  const std::string card = dir.file("out.crd"), earlier = fixture("session-options.card");
+  write_file(card, earlier);
+  HANDLE held = CreateFileA(card.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  RunResult r = logcard({kFixtures + "session.log", card});
+  CloseHandle(held);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.errors, fixture("banner.stderr") + ">>>++>>" + perror_line("Can't write output file", "Permission denied"));
+  EXPECT_EQ(read_file(card), earlier);
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out.crd"});
 }
 #endif
 
