@@ -61,6 +61,12 @@ InputStream::InputStream(std::string_view bytes, StreamMode mode)
 
 InputStream::~InputStream() { close(); }
 
+void InputStream::read_through(ByteConversion& conversion) {
+  conversion_ = &conversion;
+  size_t n = conversion.convert(buffer_.get() + begin_, end_ - begin_, eof_);
+  end_ = begin_ + n;
+}
+
 int InputStream::close() {
   if (positioned_) fd_ = -1;
   if (fd_ < 0) return 0;
@@ -88,20 +94,29 @@ bool InputStream::fill() {
     return false;
   }
   if (limit_ - at < room) room = static_cast<size_t>(limit_ - at);
-  ssize_t n;
-  if (in_memory_) {
-    n = static_cast<ssize_t>(std::min(room, memory_.size()));
-    std::memcpy(dest, memory_.data(), static_cast<size_t>(n));
-    memory_.remove_prefix(static_cast<size_t>(n));
-  } else {
-    n = positioned_ ? sys::pread(fd_, dest, room, static_cast<sys::Offset>(at)) : sys::read(fd_, dest, room);
-  }
-  if (n < 0) {
-    error_ = errno;
-    return false;
-  }
-  size_t got = static_cast<size_t>(n);
-  if (got == 0) eof_ = true;
+  size_t got = 0;
+  do {
+    // A character held back by the conversion goes before the bytes read.
+    size_t held = conversion_ ? conversion_->put_back(dest) : 0;
+    ssize_t n;
+    if (in_memory_) {
+      n = static_cast<ssize_t>(std::min(room - held, memory_.size()));
+      std::memcpy(dest + held, memory_.data(), static_cast<size_t>(n));
+      memory_.remove_prefix(static_cast<size_t>(n));
+    } else if (positioned_) {
+      n = sys::pread(fd_, dest + held, room - held, static_cast<sys::Offset>(at));
+    } else {
+      n = sys::read(fd_, dest + held, room - held);
+    }
+    if (n < 0) {
+      error_ = errno;
+      return false;
+    }
+    if (n == 0) eof_ = true;
+    got = held + static_cast<size_t>(n);
+    // A block that held only the head of a character reads on.
+    if (conversion_) got = conversion_->convert(dest, got, eof_);
+  } while (got == 0 && !eof_);
   if (mode_ == StreamMode::text) {
     if (const void* z = std::memchr(dest, kCtrlZ, got)) {
       got = static_cast<const char*>(z) - dest;

@@ -21,6 +21,26 @@
 
 enum class StreamMode { text, binary };
 
+// Turns a file's bytes into those a stream reads, as each block comes (a log
+// in UTF-8 into the Shift JIS it came from). A conversion never makes bytes
+// longer, so that it works in place in the stream's buffer.
+class ByteConversion {
+ public:
+  // The most bytes of a character cut by a block's end that are held back.
+  static constexpr size_t kMostHeldBack = 3;
+
+  // Converts the `n` bytes at `data` in place; returns how many bytes stand
+  // there now. The head of a character that the end of `data` cuts off is
+  // held back, unless `at_end` says no more bytes follow.
+  virtual size_t convert(char* data, size_t n, bool at_end) = 0;
+  // Writes what was held back at `dest` (room for kMostHeldBack bytes) and
+  // returns how many bytes it wrote.
+  virtual size_t put_back(char* dest) = 0;
+
+ protected:
+  ~ByteConversion() = default;
+};
+
 class InputStream {
  public:
   static constexpr size_t kBlockSize = 64 * 1024;
@@ -111,6 +131,12 @@ class InputStream {
   // Closes the descriptor; returns 0 or the errno of a failed close.
   int close();
 
+  // From the next byte on, the bytes are read through `conversion`, which
+  // must outlast the stream: those already buffered now, the rest as they
+  // are read. Positions then count converted bytes. Not for a stream with a
+  // limit.
+  void read_through(ByteConversion& conversion);
+
  private:
   static constexpr size_t kShortLine = 64;
   static_assert(kShortLine <= sizeof LineBuffer::text);
@@ -146,4 +172,5 @@ class InputStream {
   char byte_before_ = '\n';  // the byte before buffer_[0]
   uint64_t piece_offset_ = 0;
   bool piece_began_line_ = true;
+  ByteConversion* conversion_ = nullptr;
 };

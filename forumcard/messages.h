@@ -29,9 +29,6 @@ inline constexpr char kUsage10[] = "\t\t [/I]  \x81" "c  \x89\xef\x8b" "c\x8e\xb
 
 
 
-// After the banner, for a log that was most likely converted to UTF-8: its name.
-inline constexpr char kUtf8LogWarning[] =
-    "Warning: %s looks like UTF-8; the tools read Shift JIS logs (iconv -f UTF-8 -t CP932 converts one)\n";
 
 // Card lines, in the pieces that go around a title or a forum code.
 inline constexpr char kUntitledLine[] = "#T\n";

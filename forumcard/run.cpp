@@ -6,6 +6,7 @@
 #include "cardfile/card_file.h"
 #include "common/files.h"
 #include "common/log_head.h"
+#include "common/utf8_log.h"
 #include "forumcard/forum_run.h"
 #include "forumcard/index_line.h"
 #include "forumcard/messages.h"
@@ -86,11 +87,19 @@ ForumOutcome run_steps(std::span<const char* const> args, OutputStream& err) {
   ForumRun run{log, cards, {}, {}};
   take_options(args, run.options, parse_option, print_usage, err);
   print_banner(err);
-  if (log_looks_like_utf8(log)) err.format(kUtf8LogWarning, args[0]);
+  // A log in UTF-8 is read converted, by the loop alone: the helpers' stretches
+  // are cut at offsets of the file as it is.
+  Utf8LogConversion utf8;
+  bool utf8_log = log_looks_like_utf8(log);
+  if (utf8_log) {
+    err.format(kUtf8LogConverted, args[0]);
+    log.read_through(utf8);
+  }
   err.flush();  // seen at once, however long the log takes
 
-  StretchPlan plan = plan_stretches(log_fd, kForumStretchSize, kMostForumHelpers);
+  StretchPlan plan = utf8_log ? StretchPlan{} : plan_stretches(log_fd, kForumStretchSize, kMostForumHelpers);
   ForumOutcome outcome = plan.helpers > 0 ? convert_forum_log_in_parallel(run, plan) : convert_forum_log(run);
+  if (utf8.replaced() > 0) err.format(kUtf8LogReplaced, utf8.replaced(), args[0]);
   log.close();
   if (outcome.ended()) return outcome;
   if (int e = cards.close()) return failed(ForumEnd::write_failed, e);

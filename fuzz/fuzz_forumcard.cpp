@@ -5,7 +5,10 @@
 // the byte-wise reference reader finds, with the title and forum code of that
 // line and the options' width line, keywords and hyper-search lines.
 //
-// Input: an option count (low 3 bits), then per option a kind byte and, for
+// With flag bit 3 the log is written as its UTF-8 copy, when that converts
+// back to the very bytes, and must give the same cards.
+//
+// Input: an option count (low 3 bits) and flags, then per option a kind byte and, for
 // /K and /W, a length byte and that many bytes of text; the rest is the log.
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,6 +19,8 @@
 #include <vector>
 
 #include "common/output_stream.h"
+#include "common/text_encoding.h"
+#include "common/utf8_log.h"
 #include "forumcard/run.h"
 #include "fuzz_support.h"
 #include "reference_lines.h"
@@ -23,6 +28,13 @@
 using namespace forumcard;
 
 namespace {
+
+// The log as the run reads it, up to its first Ctrl-Z: its first 64 KiB decide.
+bool looks_like_utf8(std::string_view log) {
+  std::string_view text = log.substr(0, log.find('\x1A'));
+  Utf8Check head = check_utf8(text.substr(0, 65536), text.size() > 65536);
+  return head.valid && head.has_three_byte;
+}
 
 struct Expected {
   std::vector<std::string> args;
@@ -165,9 +177,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string log_path = scratch_file("in.log");
   const std::string card_path = scratch_file("out.crd");
   e.args = {log_path, card_path};
-  for (int n = in.byte() & 7; n > 0; --n) take_option(in, e);
+  uint8_t flags = in.byte();
+  for (int n = flags & 7; n > 0; --n) take_option(in, e);
   std::string_view log = in.rest();
-  write_file(log_path, log);
+  // Flag bit 3: the log's UTF-8 copy, when it is read as UTF-8 and converts
+  // back to the very bytes, must give the log's cards.
+  std::string copy;
+  bool utf8 = (flags & 8) && !looks_like_utf8(log) && utf8_from_shift_jis(log, copy) && looks_like_utf8(copy);
+  if (utf8) {
+    ShiftJisText back = shift_jis_from_utf8(copy);
+    utf8 = back.status == ShiftJisStatus::converted && back.bytes == log;
+  }
+  const std::string written = utf8 ? copy : std::string(log);
+  write_file(log_path, written);
 
   std::vector<const char*> argv;
   for (const std::string& arg : e.args) argv.push_back(arg.c_str());
@@ -179,13 +201,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(status == 0);
   FUZZ_CHECK(list_dir(scratch_dir()) == (std::vector<std::string>{"in.log", "out.crd"}));
   std::string bytes;
-  FUZZ_CHECK(read_file(log_path, bytes) && bytes == log);
+  FUZZ_CHECK(read_file(log_path, bytes) && bytes == written);
   FUZZ_CHECK(read_file(card_path, bytes));
 
   std::vector<std::string> lines = crlf_lines(bytes);
   CardReader cards(lines);
   std::string title, code;
-  for (const std::string& line : reference_text_lines(log)) {
+  // A log that looks like UTF-8 by itself is read converted.
+  std::string read = std::string(log);
+  if (!utf8 && looks_like_utf8(log)) {
+    Utf8LogConversion conversion;
+    read.resize(conversion.convert(read.data(), read.size(), true));
+  }
+  for (const std::string& line : reference_text_lines(read)) {
     if (!index_cut(line, title, code)) continue;
     expect_card(cards, e, "", code, 'A');
     expect_card(cards, e, title, code, 'B');

@@ -10,7 +10,11 @@
 // - the standard error stream, byte for byte up to the progress marks (usage
 //   texts and invalid-option messages in option order, then the banner and
 //   the warning for a log that looks like UTF-8); the
-//   marks are only ">" and "+", and the summary lines give their counts;
+//   marks are only ">" and "+", and the summary lines give their counts,
+//   after the count of a UTF-8 log's characters without a Shift JIS form;
+// - with flag bit 4, for a log whose UTF-8 copy converts back to it and that
+//   no list option names: the copy gives the log's cards, status and
+//   messages, with the warning that it is read converted;
 // - the card file: CR LF line ends only (a LF always has its CR), beginning
 //   "#S" and ending "#E" and an empty line. When the log holds no "#" at all
 //   (the input chooses), no copied line can begin with "#", and the card file
@@ -20,7 +24,7 @@
 //   "#E" and an empty line.
 //
 // Input: a flags byte (low 3 bits: option count; bit 3: keep the "#" bytes of
-// the log), per option a kind byte and, for /K and /W, a length byte and that
+// the log; bit 4: the log in UTF-8 too), per option a kind byte and, for /K and /W, a length byte and that
 // many bytes of text; then the handle list and the forum list, each a 2-byte
 // little-endian length and that many bytes; the rest is the log.
 #include <fcntl.h>
@@ -31,12 +35,14 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "common/output_stream.h"
 #include "common/text_encoding.h"
+#include "common/utf8_log.h"
 #include "fuzz_support.h"
 #include "logcard/converter.h"
 #include "logcard/list_text.h"
@@ -263,8 +269,42 @@ std::string summary(const char* format, int count) {
 
 std::string utf8_log_warning(const std::string& name) {
   char text[512];
-  std::snprintf(text, sizeof text, kUtf8LogWarning, name.c_str());
+  std::snprintf(text, sizeof text, kUtf8LogConverted, name.c_str());
   return text;
+}
+
+// The log as the run reads it, up to its first Ctrl-Z: its first 64 KiB decide.
+bool looks_like_utf8(const std::string& log) {
+  std::string_view text = std::string_view(log).substr(0, log.find('\x1A'));
+  Utf8Check head = check_utf8(text.substr(0, 65536), text.size() > 65536);
+  return head.valid && head.has_three_byte;
+}
+
+// The UTF-8 copy of a Shift JIS log, when it is one that is read as UTF-8
+// and converts back to the very bytes: the run must then give what the
+// Shift JIS log gives.
+bool utf8_copy(const std::string& log, std::string& copy) {
+  if (looks_like_utf8(log) || !utf8_from_shift_jis(log, copy) || !looks_like_utf8(copy)) return false;
+  ShiftJisText back = shift_jis_from_utf8(copy);
+  return back.status == ShiftJisStatus::converted && back.bytes == log;
+}
+
+struct Result {
+  int status;
+  std::string errors, card;
+  bool has_card;
+};
+
+Result run(const std::vector<const char*>& args, const std::string& card) {
+  Result r;
+  {
+    OutputStream err(error_file(), StreamMode::text, OutputStream::kBlockSize, false);
+    r.status = run_logcard(args, err);
+  }
+  r.errors = read_errors();
+  r.has_card = read_file(card, r.card);
+  unlink(card.c_str());
+  return r;
 }
 
 std::string perror_text(const char* message, int errnum) {
@@ -292,12 +332,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (c == '#') c = '%';
     }
   }
-  write_file(p.log, log);
   write_file(p.handles, handles);
   write_file(p.forums, forums);
-
   std::vector<const char*> args;
   for (const std::string& arg : e.args) args.push_back(arg.c_str());
+
+  // Flag bit 4: the log in UTF-8 too, when the lists do not read the log.
+  std::string copy;
+  bool lists_read_log = (e.handle_list && e.handle_name == p.log) || (e.forum_list && e.forum_name == p.log);
+  if ((flags & 16) && !lists_read_log && utf8_copy(log, copy)) {
+    write_file(p.log, log);
+    Result shift_jis = run(args, p.card);
+    write_file(p.log, copy);
+    Result utf8 = run(args, p.card);
+    FUZZ_CHECK(utf8.status == shift_jis.status && utf8.has_card == shift_jis.has_card && utf8.card == shift_jis.card);
+    std::string warning = crlf(utf8_log_warning(p.log));
+    size_t at = utf8.errors.find(warning);
+    if (shift_jis.status == 0) FUZZ_CHECK(at != std::string::npos);
+    if (at != std::string::npos) utf8.errors.erase(at, warning.size());
+    FUZZ_CHECK(utf8.errors == shift_jis.errors);
+    log = copy;  // and the checks below on the UTF-8 log
+  }
+
+  write_file(p.log, log);
   int status;
   {
     OutputStream err(error_file(), StreamMode::text, OutputStream::kBlockSize, false);
@@ -349,23 +406,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(status == 0);
   said += crlf(kBanner);
-  // The log as the run reads it, up to its first Ctrl-Z: its first 64 KiB are looked at.
-  std::string_view text = std::string_view(log).substr(0, log.find('\x1A'));
-  Utf8Check head = check_utf8(text.substr(0, 65536), text.size() > 65536);
-  if (head.valid && head.has_three_byte) said += crlf(utf8_log_warning(p.log));
+  const bool utf8_log = looks_like_utf8(log);
+  if (utf8_log) said += crlf(utf8_log_warning(p.log));
   FUZZ_CHECK(errors.compare(0, said.size(), said) == 0);
-  size_t marks_end = errors.find('\r', said.size());
+  size_t marks_end = errors.find_first_not_of("><+", said.size());
   if (marks_end == std::string::npos) marks_end = errors.size();
   std::string marks = errors.substr(said.size(), marks_end - said.size());
   int messages = 0, mails = 0;
-  for (char mark : marks) {
-    FUZZ_CHECK(mark == '>' || mark == '+');
-    ++(mark == '>' ? messages : mails);
-  }
+  for (char mark : marks) ++(mark == '>' ? messages : mails);
   std::string counts;
   if (messages) counts += summary(kMessageSummary, messages);
   if (mails) counts += summary(kMailSummary, mails);
-  FUZZ_CHECK(errors.substr(marks_end) == crlf(counts));
+  // A UTF-8 log's characters without a Shift JIS form, counted on a line
+  // of their own before the summaries.
+  std::string after_marks = errors.substr(marks_end);
+  const std::string lead = marks.empty() ? "Warning: " : "\r\nWarning: ";
+  if (after_marks.compare(0, lead.size(), lead) == 0) {
+    FUZZ_CHECK(utf8_log);
+    size_t replaced = std::strtoull(after_marks.c_str() + lead.size(), nullptr, 10);
+    char line[512];
+    std::snprintf(line, sizeof line, kUtf8LogReplaced, replaced, p.log.c_str());
+    std::string expected = (marks.empty() ? "" : "\r\n") + crlf(line);
+    FUZZ_CHECK(replaced > 0 && after_marks.compare(0, expected.size(), expected) == 0);
+    after_marks.erase(0, expected.size());
+  }
+  FUZZ_CHECK(after_marks == crlf(counts));
 
   if (marks.empty()) {
     FUZZ_CHECK(list_dir(scratch_dir()) == inputs);

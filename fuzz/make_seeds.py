@@ -37,8 +37,8 @@ def text_option(kind, text):
     return bytes([kind, len(text)]) + text
 
 
-def logcard(name, log, options=b"", count=0, handles=b"", forums=b"", keep=True):
-    flags = count | (8 if keep else 0)
+def logcard(name, log, options=b"", count=0, handles=b"", forums=b"", keep=True, utf8_copy=False):
+    flags = count | (8 if keep else 0) | (16 if utf8_copy else 0)
     write("fuzz_logcard", name, bytes([flags]) + options + sized(handles) + sized(forums) + log)
 
 
@@ -68,6 +68,8 @@ logcard("hasshinnin", sj("発信人") + b" : ID1 x y 93/01/02 t\r\nSubject s\r\n
 logcard("note-long-line", b"Note 1 x (AB\r\n" + b"y" * 300 + b"\r\nTitle: t\r\nz\r\n" + b"w" * 600 +
         b"\r\n<AB>\r\n", keep=False)
 # A log and lists converted to UTF-8, and a list Shift JIS cannot write.
+logcard("session-utf8-copy", read(*fx, "session.log"), utf8_copy=True)
+logcard("lookup-HB-utf8-copy", read(*fx, "lookup.log"), bytes([H, B, I]), 3, fh, ff, keep=False, utf8_copy=True)
 logcard("lookup-utf8", read(*fx, "lookup.log").decode("cp932").encode("utf-8"), bytes([H, B]), 2,
         b"\xef\xbb\xbf" + fh.decode("cp932").encode("utf-8"), ff.decode("cp932").encode("utf-8"))
 logcard("lookup-no-form", read(*fx, "lookup.log"), bytes([B, H]), 2, fh, "PCOM01 😀\r\n".encode("utf-8"))

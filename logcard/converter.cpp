@@ -8,6 +8,7 @@
 #include "common/files.h"
 #include "common/input_stream.h"
 #include "common/log_head.h"
+#include "common/utf8_log.h"
 #include "logcard/logcard_report.h"
 #include "logcard/message_card.h"
 #include "logcard/messages.h"
@@ -102,15 +103,26 @@ LogcardOutcome run_with_files(std::span<const char* const> args, OutputStream& e
   LogcardOutcome loaded = load_tables(run);
   if (loaded.end != LogcardEnd::done) return loaded;
   print_banner(err);
-  if (log_looks_like_utf8(in)) err.format(kUtf8LogWarning, log_name);
+  // A log in UTF-8 is read converted, by the loop alone: the helpers' stretches
+  // are cut at offsets of the file as it is.
+  Utf8LogConversion utf8;
+  bool utf8_log = log_looks_like_utf8(in);
+  if (utf8_log) {
+    err.format(kUtf8LogConverted, log_name);
+    in.read_through(utf8);
+  }
 
-  StretchPlan plan = plan_stretches(log_fd, kLogStretchSize, kMostLogHelpers);
+  StretchPlan plan = utf8_log ? StretchPlan{} : plan_stretches(log_fd, kLogStretchSize, kMostLogHelpers);
   ParallelOutcome outcome;
   if (plan.helpers > 0) {
     outcome = convert_log_in_parallel(run, plan);
   } else {
     outcome.stop = convert_log(run);
     outcome.read_error = in.error();
+  }
+  if (utf8.replaced() > 0) {
+    if (run.msg.message_count != 0 || run.msg.mail_count != 0) err.write("\n");  // after the marks
+    err.format(kUtf8LogReplaced, utf8.replaced(), log_name);
   }
   switch (outcome.stop) {
     case Stop::read_failed:

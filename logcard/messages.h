@@ -73,8 +73,5 @@ inline constexpr char kReceivePrompt[] = "\x8e\xf3\x90M\x82\xb5\x82\xdc\x82\xb7\
 inline constexpr char kCantOpenOption[] = "Can't open Option file";
 // A UTF-8 list with a character that Shift JIS cannot write: the list's name and line.
 inline constexpr char kNoShiftJisForm[] = "Can't open Option file: %s line %zu: no Shift JIS form\n";
-// A log that was most likely converted to UTF-8: its name.
-inline constexpr char kUtf8LogWarning[] =
-    "Warning: %s looks like UTF-8; the tools read Shift JIS logs (iconv -f UTF-8 -t CP932 converts one)\n";
 
 }  // namespace logcard

@@ -28,9 +28,6 @@ inline constexpr char kCannotUpdate[] = "Error :Can't Update %s \n";
 inline constexpr char kNotBaseNoteFile[] = "Error :%s is not a base-note file \n";  // the output, untouched
 inline constexpr char kNoTempName[] = "Error :Can't Makan %s \n";  // with "(null)"
 
-// Before the progress line of a log that was most likely converted to UTF-8.
-inline constexpr char kUtf8LogWarning[] =
-    "Warning: %s looks like UTF-8; the tools read Shift JIS logs (iconv -f UTF-8 -t CP932 converts one)\n";
 inline constexpr char kProgressStart[] = "%s ";
 inline constexpr char kNoteMark[] = ">";  // one per note, at its marker line
 inline constexpr char kFoundCount[] = " %d \x8c\x8f\x94\xad\x8c\xa9\n";  // " %d 件発見\n"

@@ -9,6 +9,7 @@
 #include "common/files.h"
 #include "common/input_stream.h"
 #include "common/log_head.h"
+#include "common/utf8_log.h"
 #include "common/next_token.h"
 #include "common/sysio.h"
 #include "notepick/messages.h"
@@ -163,7 +164,7 @@ ScanResult scan_log_notes(NotepickRun& run, const char* name) {
   if (fd < 0) return ScanResult::cannot_open;
   InputStream log(fd, StreamMode::binary);
   run.log_names.emplace_back(name);
-  if (log_looks_like_utf8(log)) run.err.format(kUtf8LogWarning, name);
+  if (log_looks_like_utf8(log)) run.err.format(kUtf8LogNotRead, name);
   run.err.format(kProgressStart, name);
   NoteState state = NoteState::before_note;
   LineBuffer line;

@@ -2,12 +2,14 @@
 // lists an editor saved in UTF-8, and logs someone converted.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "common/text_encoding.h"
 #include "test_support.h"
 
+using testing_support::file_exists;
 using testing_support::read_file;
 using testing_support::RunResult;
 using testing_support::TempDir;
@@ -30,6 +32,20 @@ std::string utf8_of(const std::string& shift_jis) {
 
 std::string warning_for(const std::string& name) {
   return "Warning: " + name + " looks like UTF-8; the tools read Shift JIS logs (iconv -f UTF-8 -t CP932 converts one)\r\n";
+}
+
+std::string converted_warning_for(const std::string& name) {
+  return "Warning: " + name + " is UTF-8; it is read converted to Shift JIS\r\n";
+}
+
+std::string replaced_warning_for(size_t count, const std::string& name) {
+  return "Warning: " + std::to_string(count) + " characters of " + name + " have no Shift JIS form and became \x81\xac\r\n";
+}
+
+std::string without(std::string text, const std::string& part) {
+  size_t at = text.find(part);
+  if (at != std::string::npos) text.erase(at, part.size());
+  return text;
 }
 
 bool holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -106,27 +122,113 @@ TEST(Utf8Input, AUtf8ListThatShiftJisCannotWriteEndsTheRun) {
   }
 }
 
-TEST(Utf8Input, ALogThatLooksLikeUtf8IsNamedAfterTheBanner) {
+// Every fixture log converted to UTF-8, with a byte-order mark and without,
+// gives the cards, messages and status of the Shift JIS log, with the warning
+// after the banner.
+TEST(Utf8Input, AUtf8CopyOfEachFixtureLogGivesTheSameCards) {
   TempDir dir;
-  const std::string card = dir.file("out.card");
-  const std::string log = dir.file("session.log");
-  write_file(log, utf8_of(read_file(kFixtures + "/logcard/session.log")));
-  RunResult r = testing_support::run(LOGCARD_PATH, {log, card});
-  const std::string banner = read_file(kFixtures + "/logcard/banner.stderr");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.errors.substr(0, banner.size() + warning_for(log).size()), banner + warning_for(log)) << r.errors;
+  const std::string card = dir.file("out.card"), copy = dir.file("copy.log");
+  const std::string logcard = kFixtures + "/logcard/";
+  const struct {
+    const char* program;
+    std::string log;
+    std::vector<std::string> options;
+  } cases[] = {
+      {LOGCARD_PATH, logcard + "session.log", {}},
+      {LOGCARD_PATH, logcard + "session.log", {"/W60", "/KA", "/I", "/D", "/?x", "/X12"}},
+      {LOGCARD_PATH, logcard + "subjectless.log", {"/N", "/M"}},
+      {LOGCARD_PATH, logcard + "lookup.log", {"/H" + logcard + "handles.txt", "/B" + logcard + "forums.txt"}},
+      {LOGCARD_PATH, logcard + "truncated.log", {}},
+      {LOGCARD_PATH, logcard + "mail-only.log", {}},
+      {LOGCARD_PATH, logcard + "nothing.log", {}},
+      {LOGCARD_PATH, kFixtures + "/notepick/A.LOG", {}},
+      {FORUMCARD_PATH, kFixtures + "/forumcard/index.log", {}},
+      {FORUMCARD_PATH, kFixtures + "/forumcard/index.log", {"/W40", "/KPC", "/I"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{c.log, card};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    std::remove(card.c_str());
+    RunResult shift_jis = testing_support::run(c.program, args);
+    const std::string cards = file_exists(card) ? read_file(card) : "(none)";
+    const std::string log = read_file(c.log), utf8 = utf8_of(log);
+    args[0] = copy;
+    for (const std::string& bytes : {utf8, "\xEF\xBB\xBF" + utf8}) {
+      SCOPED_TRACE(c.log + (bytes == utf8 ? "" : " with a byte-order mark"));
+      write_file(copy, bytes);
+      std::remove(card.c_str());
+      RunResult r = testing_support::run(c.program, args);
+      EXPECT_EQ(file_exists(card) ? read_file(card) : "(none)", cards);
+      EXPECT_EQ(r.status, shift_jis.status);
+      if (bytes == log) {
+        EXPECT_EQ(r.errors, shift_jis.errors);  // ASCII: nothing to convert, nothing to say
+        continue;
+      }
+      EXPECT_TRUE(holds(r.errors, converted_warning_for(copy))) << r.errors;
+      EXPECT_EQ(without(r.errors, converted_warning_for(copy)), shift_jis.errors);
+    }
+  }
+}
 
-  write_file(log, "[ INDEX ] " + kTravelUtf8 + " (TRAVEL)\r\n");
+// Long enough for helper threads, whose stretches are cut at the file's
+// offsets: the UTF-8 copy, read by the loop alone, gives the same cards.
+TEST(Utf8Input, ALongUtf8LogGivesTheCardsOfItsShiftJisLog) {
+  TempDir dir;
+  const std::string session = read_file(kFixtures + "/logcard/session.log");
+  std::string log;
+  while (log.size() < 3 * 1024 * 1024) log += session;
+  const std::string sjis = dir.file("sjis.log"), utf8 = dir.file("utf8.log");
+  write_file(sjis, log);
+  write_file(utf8, utf8_of(log));
+  for (const char* program : {LOGCARD_PATH, FORUMCARD_PATH}) {
+    RunResult a = testing_support::run(program, {sjis, dir.file("sjis.card")});
+    RunResult b = testing_support::run(program, {utf8, dir.file("utf8.card")});
+    EXPECT_EQ(a.status, 0) << program;
+    EXPECT_EQ(b.status, 0) << program;
+    EXPECT_EQ(read_file(dir.file("utf8.card")), read_file(dir.file("sjis.card"))) << program;
+  }
+}
+
+// What Shift JIS cannot write becomes "〓" and is counted before the
+// summaries; bytes that are no UTF-8 (past the head that decides) pass as
+// they are.
+TEST(Utf8Input, CharactersWithoutAShiftJisFormAreReplacedAndCounted) {
+  TempDir dir;
+  const std::string card = dir.file("out.card"), log = dir.file("emoji.log");
+  const std::string geta = "\x81\xac";  // "〓"
+  const std::string odd_utf8 = "Hello " + kEmoji + " " + kTravelUtf8 + " \xC4\x80 \xC0\x80 \xED\xA0\x80 \xF4\x90\x80\x80 \xE6\x97" + kEmoji + "\r\n";
+  const std::string odd_sjis = "Hello " + geta + " " + kTravelSjis + " " + geta + " \xC0\x80 \xED\xA0\x80 \xF4\x90\x80\x80 \xE6\x97" + geta + "\r\n";
+  // The odd line opens the first message's body, 64 KiB of plain lines on.
+  auto after_line = [](std::string text, const std::string& line_start, const std::string& added) {
+    size_t at = text.find("\r\n", text.find(line_start)) + 2;
+    return text.insert(at, added);
+  };
+  std::string padding;
+  while (padding.size() < 70000) padding += "a plain line\r\n";
+  std::string utf8 = after_line(utf8_of(read_file(kFixtures + "/logcard/session.log")), "Size 345 bytes", odd_utf8);
+  write_file(log, after_line(utf8, "ID: ", padding));
+  RunResult r = testing_support::run(LOGCARD_PATH, {log, card});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(card), after_line(read_file(kFixtures + "/logcard/session.card"), "Size 345 bytes", odd_sjis));
+  std::string messages = read_file(kFixtures + "/logcard/session.stderr");
+  size_t marks = messages.find("\r\n") + 2, summaries = messages.find("\r\n", marks);
+  EXPECT_EQ(r.errors, messages.substr(0, marks) + converted_warning_for(log) + messages.substr(marks, summaries - marks) +
+                          "\r\n" + replaced_warning_for(3, log) + messages.substr(summaries));
+
+  write_file(log, "[ INDEX ] " + kTravelUtf8 + kEmoji + " (TRAVEL)\r\n");
   r = testing_support::run(FORUMCARD_PATH, {log, card});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.errors, "forumcard Version 0.3 Title cards from the forum index pages of a log\r\n" + warning_for(log));
-  EXPECT_TRUE(holds(read_file(card), "#T " + kTravelUtf8 + " (TRAVEL)\r\n"));  // converted as today
+  EXPECT_EQ(r.errors, "forumcard Version 0.3 Title cards from the forum index pages of a log\r\n" +
+                          converted_warning_for(log) + replaced_warning_for(1, log));
+  EXPECT_TRUE(holds(read_file(card), "#T " + kTravelSjis + geta + " (TRAVEL)\r\n")) << read_file(card);
 
-  // Shift JIS and a log that only begins like UTF-8: no word.
-  write_file(log, "[ INDEX ] " + kTravelSjis + " (TRAVEL)\r\n");
-  EXPECT_EQ(testing_support::run(FORUMCARD_PATH, {log, card}).errors.find("Warning"), std::string::npos);
-  write_file(log, "[ INDEX ] " + kTravelUtf8 + " (TRAVEL)\r\n" + kTravelUtf8.substr(0, 1));
-  EXPECT_EQ(testing_support::run(FORUMCARD_PATH, {log, card}).errors.find("Warning"), std::string::npos);
+  // Shift JIS, and a log that only begins like UTF-8: read as it is, no word.
+  for (const std::string& bytes : {"[ INDEX ] " + kTravelSjis + " (TRAVEL)\r\n",
+                                   "[ INDEX ] " + kTravelUtf8 + " (TRAVEL)\r\n" + kTravelUtf8.substr(0, 1)}) {
+    write_file(log, bytes);
+    r = testing_support::run(FORUMCARD_PATH, {log, card});
+    EXPECT_EQ(r.errors.find("Warning"), std::string::npos) << r.errors;
+  }
 }
 
 TEST(Utf8Input, NotepickNamesEachUtf8LogBeforeItsProgressLine) {
