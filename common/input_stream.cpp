@@ -168,8 +168,6 @@ bool InputStream::read_line_slowly(LineBuffer& line) {
         return false;
       }
     }
-    piece_offset_ = tell();
-    piece_began_line_ = at_line_start();
     std::memcpy(line.text, start, take);
     if (raw != take) line.text[take - 1] = '\n';  // the CR LF
     line.text[take] = '\0';

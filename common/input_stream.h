@@ -72,8 +72,6 @@ class InputStream {
       size_t before = static_cast<size_t>(found - start);
       size_t take = mode_ == StreamMode::text && before > 0 && start[before - 1] == '\r' ? before : before + 1;
       if (take <= kLineMax) {
-        piece_offset_ = tell();
-        piece_began_line_ = at_line_start();
         // Most lines are short: one fixed-size copy of a block (the bytes
         // past the line's end do not count) instead of one of its length.
         if (take <= kShortLine && avail >= kShortLine) {
@@ -121,10 +119,14 @@ class InputStream {
   // Whether the next byte begins a line: the stream's first byte, or one
   // that follows an LF.
   bool at_line_start() const { return (begin_ > 0 ? buffer_[begin_ - 1] : byte_before_) == '\n'; }
-  // Where the piece that read_line returned last began, and whether a line
-  // began there.
-  uint64_t piece_offset() const { return piece_offset_; }
-  bool piece_began_line() const { return piece_began_line_; }
+  // Where `piece`, the piece that read_line returned last, began in the file,
+  // and whether a line began there; asked before the next read, while its
+  // bytes are still in the buffer.
+  uint64_t piece_offset(const LineBuffer& piece) const { return tell() - piece_bytes(piece); }
+  bool piece_began_line(const LineBuffer& piece) const {
+    size_t at = begin_ - piece_bytes(piece);
+    return (at > 0 ? buffer_[at - 1] : byte_before_) == '\n';
+  }
 
   int fd() const { return fd_; }
 
@@ -151,6 +153,16 @@ class InputStream {
     return static_cast<const char*>(std::memchr(start, '\n', window));
   }
 
+  // The bytes the piece took from the buffer: one more than its text for a
+  // CR LF, the only pair the line read makes one byte of. A CR right before
+  // an LF always goes with it into the LF's piece.
+  size_t piece_bytes(const LineBuffer& piece) const {
+    size_t n = piece.length;
+    bool crlf = mode_ == StreamMode::text && n > 0 && piece.text[n - 1] == '\n' && begin_ >= 2 &&
+                buffer_[begin_ - 2] == '\r';
+    return n + (crlf ? 1 : 0);
+  }
+
   bool fill();
   bool read_line_slowly(LineBuffer& line);
   size_t next_piece(const char* start, size_t avail, size_t& raw_length) const;
@@ -170,7 +182,5 @@ class InputStream {
   bool eof_ = false;
   int error_ = 0;
   char byte_before_ = '\n';  // the byte before buffer_[0]
-  uint64_t piece_offset_ = 0;
-  bool piece_began_line_ = true;
   ByteConversion* conversion_ = nullptr;
 };

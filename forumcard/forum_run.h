@@ -14,13 +14,6 @@ struct ForumRun {
   OutputStream& out;  // the card file
   ForumOptions options;
   IndexCut index;  // title and forum code of the current index line
-  // Read every line with the line read, without the fast path over plain
-  // lines: the reference that the fast path is tested against.
-  bool line_by_line = false;
 };
-
-// Reads the log to its end, writing a card group for every index line, or
-// stops at a read or a write that failed.
-ForumOutcome convert_forum_log(ForumRun& run);
 
 }  // namespace forumcard

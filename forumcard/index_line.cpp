@@ -50,9 +50,9 @@ void cut_forum_code(const char* title, char* code) {
 
 }  // namespace
 
-const LineStarts& index_line_stops() {
-  static const LineStarts stops{std::string_view("\0", 1), kIndexMark, kClearedIndexMark};
-  return stops;
+const LineStarts& index_line_leads() {
+  static const LineStarts leads{std::string_view("\0", 1), kIndexMark, kClearedIndexMark};
+  return leads;
 }
 
 bool cut_index_line(const char* text, IndexCut& cut) {

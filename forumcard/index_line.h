@@ -20,6 +20,6 @@ bool cut_index_line(const char* text, IndexCut& cut);
 
 // The beginnings of index lines, and NUL: a line that begins otherwise is no
 // index line.
-const LineStarts& index_line_stops();
+const LineStarts& index_line_leads();
 
 }  // namespace forumcard

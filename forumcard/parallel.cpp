@@ -6,6 +6,7 @@
 #include "common/files.h"
 #include "common/input_stream.h"
 #include "common/ordered_work.h"
+#include "forumcard/forum_loop.h"
 
 namespace forumcard {
 
@@ -41,8 +42,7 @@ void convert_stretch(const ForumRun& whole, int fd, const StretchPlan& plan, uin
   }
   InputStream log(fd, StreamMode::text, begin, end);
   ForumRun run{log, into.cards, whole.options, {}};
-  run.line_by_line = whole.line_by_line;
-  into.outcome = convert_forum_log(run);
+  into.outcome = convert_forum_log(run, SkipPolicy::plain_lines);
   into.last = into.outcome.ended() || !log.ended_at_limit();
 }
 
@@ -55,7 +55,7 @@ ForumOutcome convert_forum_log_in_parallel(ForumRun& run, const StretchPlan& pla
                                      if (!into) into = std::make_unique<Converted>();
                                      convert_stretch(run, log_fd, plan, index, *into);
                                    });
-  if (stretches.start(plan.helpers) == 0) return convert_forum_log(run);
+  if (stretches.start(plan.helpers) == 0) return convert_forum_log(run, SkipPolicy::plain_lines);
   for (uint64_t index = 0; index < plan.count(); ++index) {
     const Converted* done = stretches.take(index);
     if (!done) return {ForumEnd::read_failed, ENOMEM, {}};

@@ -10,9 +10,9 @@
 #include "forumcard/forum_run.h"
 #include "forumcard/index_line.h"
 #include "forumcard/messages.h"
+#include "forumcard/forum_loop.h"
 #include "forumcard/options.h"
 #include "forumcard/parallel.h"
-#include "forumcard/title_cards.h"
 
 namespace forumcard {
 
@@ -48,27 +48,7 @@ CardFileResult ready_card_file(CardFile& card, const char* path, int log_fd) {
   return step;
 }
 
-// The fast path: lines that cannot be index lines are passed over without a
-// line read (see InputStream::take_plain_lines); only lines that begin with a
-// byte an index line can begin with, and the odd long or LF-only line, are
-// read and looked at.
-void skip_plain_lines(ForumRun& run) {
-  if (!run.line_by_line) run.in.take_plain_lines(index_line_stops());
-}
-
 }  // namespace
-
-ForumOutcome convert_forum_log(ForumRun& run) {
-  LineBuffer line;
-  for (;;) {
-    skip_plain_lines(run);
-    if (!run.in.read_line(line)) break;
-    if (cut_index_line(line.text, run.index)) write_card_group(run);
-    if (run.out.failed()) return failed(ForumEnd::write_failed, run.out.error());
-  }
-  if (run.in.at_end()) return {};
-  return failed(ForumEnd::read_failed, run.in.error() ? run.in.error() : EIO);
-}
 
 namespace {
 
@@ -98,7 +78,8 @@ ForumOutcome run_steps(std::span<const char* const> args, OutputStream& err) {
   err.flush();  // seen at once, however long the log takes
 
   StretchPlan plan = utf8_log ? StretchPlan{} : plan_stretches(log_fd, kForumStretchSize, kMostForumHelpers);
-  ForumOutcome outcome = plan.helpers > 0 ? convert_forum_log_in_parallel(run, plan) : convert_forum_log(run);
+  ForumOutcome outcome = plan.helpers > 0 ? convert_forum_log_in_parallel(run, plan)
+                                          : convert_forum_log(run, SkipPolicy::plain_lines);
   if (utf8.replaced() > 0) err.format(kUtf8LogReplaced, utf8.replaced(), args[0]);
   log.close();
   if (outcome.ended()) return outcome;

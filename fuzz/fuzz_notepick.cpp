@@ -184,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OutputStream err(error_sink(), StreamMode::text, OutputStream::kBlockSize, false);
     notepick::NotepickRun run(err);
     for (size_t i = 0; i < arg_count; ++i) {
-      FUZZ_CHECK(notepick::scan_log_file(run, paths[chosen[i]].c_str()) == notepick::ScanResult::scanned);
+      FUZZ_CHECK(notepick::scan_log_file(run, paths[chosen[i]].c_str(), SkipPolicy::plain_lines) == notepick::ScanResult::scanned);
       reference_scan(contents[chosen[i]], static_cast<uint32_t>(i), expected_records);
     }
     arg_names = run.log_names;

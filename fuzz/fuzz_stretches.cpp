@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "logcard/converter.h"
+#include "logcard/line_loop.h"
 #include "logcard/parallel.h"
 
 using namespace logcard;
@@ -35,7 +35,7 @@ Result convert(const std::string& log_path, bool subjectless, const StretchPlan*
     OutputStream marks(::open(marks_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), StreamMode::text);
     LogcardRun run(in, out, marks);
     run.options.subjectless = subjectless;
-    r.stop = plan ? convert_log_in_parallel(run, *plan).stop : convert_log(run);
+    r.stop = plan ? convert_log_in_parallel(run, *plan).stop : convert_log(run, SkipPolicy::plain_lines);
     r.messages = run.msg.message_count;
     r.mails = run.msg.mail_count;
   }

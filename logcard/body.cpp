@@ -11,9 +11,8 @@ namespace {
 // recognizers would look at twice) goes into the card as it stands in the
 // log; see InputStream::take_plain_lines for why that is what the line read
 // would write. Returns false when nothing was copied.
-bool copy_plain_lines(LogcardRun& run, const LineStarts& stops) {
-  if (run.line_by_line) return false;
-  std::string_view lines = run.in.take_plain_lines(stops);
+bool copy_plain_lines(LogcardRun& run, const LineStarts& leads, SkipPolicy skip) {
+  std::string_view lines = skip_lines(run.in, leads, skip);
   if (lines.empty()) return false;
   run.out.write_untranslated(lines.data(), lines.size());
   run.card_line_open = false;
@@ -22,12 +21,12 @@ bool copy_plain_lines(LogcardRun& run, const LineStarts& stops) {
 
 }  // namespace
 
-void copy_body(LogcardRun& run, bool drop_pager) {
+void copy_body(LogcardRun& run, bool drop_pager, SkipPolicy skip) {
   LineBuffer& line = run.msg.current;
   const LookupTable* forums = run.forums();
-  const LineStarts& stops = body_line_stops();
+  const LineStarts& leads = body_line_leads();
   for (;;) {
-    if (copy_plain_lines(run, stops) && run.out.failed()) {
+    if (copy_plain_lines(run, leads, skip) && run.out.failed()) {
       run.stop = Stop::write_failed;
       return;
     }

@@ -1,6 +1,7 @@
 // Reading a message's header lines and copying its body into the card.
 #pragma once
 
+#include "common/skip_policy.h"
 #include "logcard/run_state.h"
 
 namespace logcard {
@@ -16,9 +17,10 @@ inline bool read_header_line(LogcardRun& run, LineBuffer& dest) {
 }
 
 // Copies body lines into the card up to the first end line, which is not
-// written, or the end of the log. Pager lines are dropped when `drop_pager`.
-// Stops early when a read or a write fails, noting why in run.stop.
-void copy_body(LogcardRun& run, bool drop_pager);
+// written, or the end of the log. Pager lines are dropped when `drop_pager`;
+// `skip` passes over the plain lines. Stops early when a read or a write
+// fails, noting why in run.stop.
+void copy_body(LogcardRun& run, bool drop_pager, SkipPolicy skip);
 
 // Closes the card, first ending a copied line that had no line end, so that
 // "#E" stands on its own line. Notes a write failure unless the run already

@@ -9,12 +9,11 @@
 #include "common/input_stream.h"
 #include "common/log_head.h"
 #include "common/utf8_log.h"
+#include "logcard/line_loop.h"
 #include "logcard/logcard_report.h"
-#include "logcard/message_card.h"
 #include "logcard/messages.h"
 #include "logcard/options.h"
 #include "logcard/parallel.h"
-#include "logcard/recognizers.h"
 
 namespace logcard {
 
@@ -117,7 +116,7 @@ LogcardOutcome run_with_files(std::span<const char* const> args, OutputStream& e
   if (plan.helpers > 0) {
     outcome = convert_log_in_parallel(run, plan);
   } else {
-    outcome.stop = convert_log(run);
+    outcome.stop = convert_log(run, SkipPolicy::plain_lines);
     outcome.read_error = in.error();
   }
   if (utf8.replaced() > 0) {
@@ -135,31 +134,7 @@ LogcardOutcome run_with_files(std::span<const char* const> args, OutputStream& e
   return end_run(run, card, card_name);
 }
 
-bool stops_here(const LogcardRun& run) {
-  return run.header_places && run.header_places->stop_here(run);
-}
-
 }  // namespace
-
-Stop convert_log(LogcardRun& run) {
-  MessageState& msg = run.msg;
-  for (;;) {
-    if (stops_here(run)) return Stop::none;
-    if (msg.pending_header) {
-      msg.pending_header = false;  // the line that ended the last body opens this card
-    } else {
-      // The fast path between messages: lines that cannot be a header are
-      // passed over without a line read (see InputStream::take_plain_lines).
-      if (!run.line_by_line) {
-        run.in.take_plain_lines(header_line_stops());
-        if (stops_here(run)) return Stop::none;
-      }
-      if (!run.in.read_line(msg.current)) return run.in.failed() ? Stop::read_failed : Stop::none;
-    }
-    write_message_card(run);
-    if (run.stop != Stop::none) return run.stop;
-  }
-}
 
 int run_logcard(std::span<const char* const> args, OutputStream& err) {
   LogcardOutcome outcome;

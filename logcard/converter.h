@@ -1,4 +1,5 @@
-// One run of logcard: start, line loop, end.
+// One run of logcard: the driver that opens the files, runs the line loop
+// (alone or in stretches) and ends the run.
 #pragma once
 
 #include <span>
@@ -13,10 +14,5 @@ namespace logcard {
 // to `err` (flushed before it returns). Returns the exit status (see
 // report_logcard_outcome).
 int run_logcard(std::span<const char* const> args, OutputStream& err);
-
-// The line loop: hands every log line to the card writers until the end of
-// the log, until a read or a write fails, or until run.header_places, when
-// set, stops it where it is about to look for a header.
-Stop convert_log(LogcardRun& run);
 
 }  // namespace logcard

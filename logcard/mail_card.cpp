@@ -109,7 +109,7 @@ void parse_labelled_mail_line(const char* line, MessageState& msg, const LookupT
   set_handle(msg, handles ? lookup_handle(*handles, msg.sender_id) : nullptr);
 }
 
-void write_sender_mail_card(LogcardRun& run) {
+void write_sender_mail_card(LogcardRun& run, SkipPolicy skip) {
   MessageState& msg = run.msg;
   parse_sender_line(msg.current.text, msg);
   if (!read_header_line(run, msg.header[0])) return;
@@ -118,18 +118,18 @@ void write_sender_mail_card(LogcardRun& run) {
   if (!read_header_line(run, msg.header[2])) return;
   parse_mail_subject_line(msg.header[2].text, msg, run.options.tab_removal);
   write_mail_card(run, 3);
-  copy_body(run, true);
+  copy_body(run, true, skip);
   finish_card(run);
 }
 
-void write_labelled_mail_card(LogcardRun& run) {
+void write_labelled_mail_card(LogcardRun& run, SkipPolicy skip) {
   MessageState& msg = run.msg;
   parse_labelled_mail_line(msg.current.text, msg, run.handles());
   if (!read_header_line(run, msg.header[2])) return;
   parse_mail_subject_line(msg.header[2].text, msg, run.options.tab_removal);
   write_mail_card(run, 1);
   // This layout's bodies keep their pager lines.
-  copy_body(run, false);
+  copy_body(run, false, skip);
   finish_card(run);
 }
 

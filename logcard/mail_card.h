@@ -1,14 +1,16 @@
 // Mail cards, for the two header layouts of the host's mail reader.
 #pragma once
 
+#include "common/skip_policy.h"
 #include "logcard/run_state.h"
 
 namespace logcard {
 
 // Both take the mail header line from the current line, read the rest of the
-// mail from the log and write its card.
-void write_sender_mail_card(LogcardRun& run);      // "Sender : ID (handle)"
-void write_labelled_mail_card(LogcardRun& run);  // "発信人 : ID handle 受付 date time"
+// mail from the log and write its card; `skip` passes over the body's plain
+// lines.
+void write_sender_mail_card(LogcardRun& run, SkipPolicy skip);    // "Sender : ID (handle)"
+void write_labelled_mail_card(LogcardRun& run, SkipPolicy skip);  // "発信人 : ID handle 受付 date time"
 
 // The header parsers, each on its own copy of the line.
 // "Sender" line: the sender ID and the handle; the line end stays in the copy.

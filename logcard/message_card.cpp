@@ -68,7 +68,7 @@ void add_header_line(CardText& text, const LineBuffer& line, bool& open) {
 }
 
 // The card's head and the header lines go out as one text.
-void write_note_card(LogcardRun& run, bool base_note) {
+void write_note_card(LogcardRun& run, bool base_note, SkipPolicy skip) {
   const MessageState& msg = run.msg;
   const LogcardOptions& o = run.options;
   OutputStream& out = run.out;
@@ -108,13 +108,13 @@ void write_note_card(LogcardRun& run, bool base_note) {
     if (!msg.no_subject) add_header_line(text, msg.header[3], open);
   }
   run.card_line_open = open;
-  copy_body(run, true);
+  copy_body(run, true, skip);
   finish_card(run);
 }
 
 }  // namespace
 
-void write_message_card(LogcardRun& run) {
+void write_message_card(LogcardRun& run, SkipPolicy skip) {
   MessageState& msg = run.msg;
   HeaderKind kind = classify_header(msg.current.text, msg.base_note, msg.forum_code);
   if (kind == HeaderKind::none) return;
@@ -122,9 +122,9 @@ void write_message_card(LogcardRun& run) {
     run.err.put('+');
     ++msg.mail_count;
     if (kind == HeaderKind::sender_mail) {
-      write_sender_mail_card(run);
+      write_sender_mail_card(run, skip);
     } else {
-      write_labelled_mail_card(run);
+      write_labelled_mail_card(run, skip);
     }
     return;
   }
@@ -132,7 +132,7 @@ void write_message_card(LogcardRun& run) {
   ++msg.message_count;
   // A failed read of a header line stops the run before the card is begun.
   int note_kind = read_note_headers(run);
-  if (note_kind != 0) write_note_card(run, note_kind == kBaseNote);
+  if (note_kind != 0) write_note_card(run, note_kind == kBaseNote, skip);
   msg.no_subject = false;
 }
 

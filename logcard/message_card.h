@@ -2,13 +2,14 @@
 // hands a mail on to the mail card writers.
 #pragma once
 
+#include "common/skip_policy.h"
 #include "logcard/run_state.h"
 
 namespace logcard {
 
 // Looks at the current line; for a message or mail header writes its whole
-// card, reading on through the log. A read or write that fails stops the run
-// (run.stop says why).
-void write_message_card(LogcardRun& run);
+// card, reading on through the log (`skip` passes over the body's plain
+// lines). A read or write that fails stops the run (run.stop says why).
+void write_message_card(LogcardRun& run, SkipPolicy skip);
 
 }  // namespace logcard

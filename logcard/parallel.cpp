@@ -10,7 +10,7 @@
 #include "common/input_stream.h"
 #include "common/ordered_work.h"
 #include "common/processors.h"
-#include "logcard/converter.h"
+#include "logcard/line_loop.h"
 
 namespace logcard {
 
@@ -49,8 +49,8 @@ class Stretch final : public HeaderPlaceHook {
   bool stop_here(const LogcardRun& run) override {
     const MessageState& msg = run.msg;
     bool pending = msg.pending_header;
-    uint64_t place = pending ? run.in.piece_offset() : run.in.tell();
-    bool line_start = pending ? run.in.piece_began_line() : run.in.at_line_start();
+    uint64_t place = pending ? run.in.piece_offset(msg.current) : run.in.tell();
+    bool line_start = pending ? run.in.piece_began_line(msg.current) : run.in.at_line_start();
     if (line_start && place >= end_) {
       stopped_at_ = place;
       reached_end_ = true;
@@ -114,7 +114,7 @@ class Stretches {
           plan_.count(), plan_.helpers * kSlotsPerHelper,
           [this](size_t index, std::unique_ptr<Converted>& into) { convert_stretch(index, into); }, waiting());
       if (work.start(plan_.helpers) == 0) {
-        outcome.stop = convert_log(run_);
+        outcome.stop = convert_log(run_, SkipPolicy::plain_lines);
         outcome.read_error = run_.in.error();
       } else {
         try {
@@ -181,7 +181,7 @@ void Stretches::convert_from(uint64_t begin, uint64_t end, Converted& into) {
     run.options = run_.options;
     run.tables = run_.tables;
     run.header_places = &into.stretch;
-    into.stop = convert_log(run);
+    into.stop = convert_log(run, SkipPolicy::plain_lines);
     into.error = in.error();
     into.ran_over = in.ended_at_limit();
     into.message_count = run.msg.message_count;
@@ -205,7 +205,7 @@ bool Stretches::convert_in_place(uint64_t& place, uint64_t end, ParallelOutcome&
   run.options = run_.options;
   run.tables = run_.tables;
   run.header_places = &stretch;
-  outcome.stop = convert_log(run);
+  outcome.stop = convert_log(run, SkipPolicy::plain_lines);
   outcome.read_error = in.error();
   ++outcome.stretches_redone;
   run_.msg.message_count += run.msg.message_count;

@@ -112,9 +112,9 @@ const char* const kPromptLines[] = {
 
 }  // namespace
 
-const LineStarts& header_line_stops() {
-  static const LineStarts stops{kNul, kClearedNote, kHomedNote, kNotePrefix, kSenderPrefix, kLabelledMailPrefix};
-  return stops;
+const LineStarts& header_line_leads() {
+  static const LineStarts leads{kNul, kClearedNote, kHomedNote, kNotePrefix, kSenderPrefix, kLabelledMailPrefix};
+  return leads;
 }
 
 HeaderKind classify_header(const char* line, int16_t& base_note, char (&forum_code)[kFieldSize]) {
@@ -156,15 +156,15 @@ BodyLine classify_body_line(const char* line, const LookupTable* forums) {
   return begins_with(line, kReceivePrompt) ? BodyLine::end : BodyLine::text;
 }
 
-const LineStarts& body_line_stops() {
-  static const LineStarts stops = [] {
+const LineStarts& body_line_leads() {
+  static const LineStarts leads = [] {
     LineStarts starts{kNul, "#", "<", kPagerPrefix, kReceivePrompt, kEscapeEnd, kNotePrefix};
     for (const char* prefix : kEndPrefixes) starts.add(prefix);
     for (const char* prefix : kPromptPrefixes) starts.add(prefix);
     for (const char* whole : kPromptLines) starts.add(whole);
     return starts;
   }();
-  return stops;
+  return leads;
 }
 
 int is_pager_line(const char* line) {

@@ -38,10 +38,10 @@ int is_pager_line(const char* line);
 // The beginnings of every line that classify_body_line or is_pager_line looks at
 // more closely (a "#" line, a prompt, an end line, a pager line), and NUL: a
 // body line that begins otherwise is plain body text.
-const LineStarts& body_line_stops();
+const LineStarts& body_line_leads();
 
 // The beginnings of every message or mail header, and NUL: a line that
 // begins otherwise is no header.
-const LineStarts& header_line_stops();
+const LineStarts& header_line_leads();
 
 }  // namespace logcard

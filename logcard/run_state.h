@@ -84,9 +84,6 @@ struct LogcardRun {
   // The last line copied into the card had no line end (the log's last line,
   // or a piece of a long line), so the card's "#E" would be glued to it.
   bool card_line_open = false;
-  // Copy bodies with the line read alone, without the fast path over plain
-  // lines: the reference that the fast path is tested against.
-  bool line_by_line = false;
   HeaderPlaceHook* header_places = nullptr;  // none: the loop runs to the log's end
 
   const LookupTable* handles() const { return options.handle_list ? &tables->handles : nullptr; }

@@ -47,7 +47,7 @@ bool find_notes(int fd, std::vector<NotePlace>& places) {
   LineBuffer line;
   NoteState state = NoteState::before_note;
   for (;;) {
-    if (state == NoteState::before_note) in.take_plain_lines(note_line_stops());
+    if (state == NoteState::before_note) in.take_plain_lines(note_line_leads());
     fields.line_offset = in.tell();
     if (!in.read_line(line)) break;
     if (advance_note_state(state, line.text, fields, marks)) {

@@ -51,16 +51,14 @@ std::optional<NotepickOutcome> scan_logs_in_parallel(NotepickRun& run, const std
                                                      unsigned helpers,
                                                      bool (*output_among_logs)(const std::string& log,
                                                                                const std::string& output)) {
-  const bool line_by_line = run.line_by_line;
   const bool utf8_messages = run.err.utf8_messages();
   // A log's scan is made anew: its records have moved into the run.
   OrderedWork<LogScan> scans(names.size() - 1, kLogsAhead + 1,
-                             [&names, line_by_line, utf8_messages](size_t index, std::unique_ptr<LogScan>& scan) {
+                             [&names, utf8_messages](size_t index, std::unique_ptr<LogScan>& scan) {
                                scan.reset();
                                scan = std::make_unique<LogScan>();
                                scan->err.set_utf8_messages(utf8_messages);
-                               scan->run.line_by_line = line_by_line;
-                               scan->result = scan_log_notes(scan->run, names[index].c_str());
+                               scan->result = scan_log_notes(scan->run, names[index].c_str(), SkipPolicy::plain_lines);
                              });
   if (scans.start(helpers) == 0) return std::nullopt;
   const NotepickOutcome no_memory{NotepickEnd::not_enough_memory, {}};

@@ -24,14 +24,14 @@ namespace {
 // Scans every log; the outcome ends the run when it must end rather than
 // write an output that lacks notes it should hold.
 NotepickOutcome scan_logs(NotepickRun& run, const std::vector<std::string>& names) {
-  if (unsigned helpers = run.line_by_line ? 0 : scan_helpers_for(names.size() - 1)) {
+  if (unsigned helpers = scan_helpers_for(names.size() - 1)) {
     if (std::optional<NotepickOutcome> scanned = scan_logs_in_parallel(run, names, helpers, is_existing_output)) {
       return *scanned;
     }
   }
   const std::string& output = names.back();
   for (size_t i = 0; i + 1 < names.size(); ++i) {
-    ScanResult result = scan_log_file(run, names[i].c_str());
+    ScanResult result = scan_log_file(run, names[i].c_str(), SkipPolicy::plain_lines);
     if (result == ScanResult::scanned) continue;
     NotepickOutcome outcome = scan_outcome(result, names[i]);
     if (result != ScanResult::cannot_open || is_existing_output(names[i], output)) return outcome;

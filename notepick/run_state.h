@@ -47,9 +47,6 @@ struct NotepickRun {
   std::deque<NoteRecord> records;      // a deque grows without moving or doubling
   int note_count = 0;                  // running total over all logs scanned
   ScanFields scan;
-  // Scan with the line read alone, without the fast path over lines that
-  // cannot begin a note: the reference that the fast path is tested against.
-  bool line_by_line = false;
 };
 
 }  // namespace notepick

@@ -77,9 +77,9 @@ bool record_pending_note(NotepickRun& run) {
 
 }  // namespace
 
-const LineStarts& note_line_stops() {
-  static const LineStarts stops{std::string_view("\0", 1), kNotePrefix};
-  return stops;
+const LineStarts& note_line_leads() {
+  static const LineStarts leads{std::string_view("\0", 1), kNotePrefix};
+  return leads;
 }
 
 void split_note_line(char* line, NoteRecord& pending) {
@@ -148,8 +148,8 @@ NotepickOutcome scan_outcome(ScanResult result, const std::string& name) {
   return {NotepickEnd::cannot_read_log, name};
 }
 
-ScanResult scan_log_file(NotepickRun& run, const char* name) {
-  ScanResult result = scan_log_notes(run, name);
+ScanResult scan_log_file(NotepickRun& run, const char* name, SkipPolicy skip) {
+  ScanResult result = scan_log_notes(run, name, skip);
   if (result == ScanResult::scanned) report_found_count(run);
   return result;
 }
@@ -159,7 +159,7 @@ void report_found_count(NotepickRun& run) {
   run.err.flush();
 }
 
-ScanResult scan_log_notes(NotepickRun& run, const char* name) {
+ScanResult scan_log_notes(NotepickRun& run, const char* name, SkipPolicy skip) {
   int fd = open_log(name);
   if (fd < 0) return ScanResult::cannot_open;
   InputStream log(fd, StreamMode::binary);
@@ -169,9 +169,8 @@ ScanResult scan_log_notes(NotepickRun& run, const char* name) {
   NoteState state = NoteState::before_note;
   LineBuffer line;
   for (;;) {
-    // Between notes only a Note line matters: the lines before it are passed
-    // over without a line read (see InputStream::take_plain_lines).
-    if (state == NoteState::before_note && !run.line_by_line) log.take_plain_lines(note_line_stops());
+    // Between notes only a Note line matters.
+    if (state == NoteState::before_note) skip_lines(log, note_line_leads(), skip);
     run.scan.line_offset = log.tell();
     if (!log.read_line(line)) break;
     if (!advance_note_state(state, line.text, run.scan, run.err)) continue;

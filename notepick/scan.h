@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/line_starts.h"
+#include "common/skip_policy.h"
 #include "common/output_stream.h"
 #include "notepick/notepick_report.h"
 #include "notepick/run_state.h"
@@ -24,18 +25,19 @@ enum class ScanResult {
 NotepickOutcome scan_outcome(ScanResult result, const std::string& name);
 
 // Scans one log file, adding a record per base note to the run and writing the
-// file's progress line; a log that fails is reported by the caller.
-ScanResult scan_log_file(NotepickRun& run, const char* name);
+// file's progress line; a log that fails is reported by the caller. `skip`
+// is how the scan passes over the lines between notes.
+ScanResult scan_log_file(NotepickRun& run, const char* name, SkipPolicy skip);
 
 // The same, but for the count at the end of the progress line, which the
 // caller writes with report_found_count once the run's count includes the
 // file's notes.
-ScanResult scan_log_notes(NotepickRun& run, const char* name);
+ScanResult scan_log_notes(NotepickRun& run, const char* name, SkipPolicy skip);
 void report_found_count(NotepickRun& run);
 
 // The beginning of a Note line, and NUL: no other line begins a note, so
 // the lines before one can be passed over (InputStream::take_plain_lines).
-const LineStarts& note_line_stops();
+const LineStarts& note_line_leads();
 
 // Where the line machine is in a note: the lines it has seen of it.
 enum class NoteState {

@@ -194,7 +194,7 @@ TEST(InputStream, MatchesReferenceOnRandomInput) {
 // and no run line may begin with a lead.
 TEST(InputStream, PlainLineRunsAreExactlyTheLineReadsPieces) {
   const std::string_view leads[] = {"#", "Note ", "<", std::string_view("\0", 1), "[ IN", "\x1b[m"};
-  const LineStarts stops{leads[0], leads[1], leads[2], leads[3], leads[4], leads[5]};
+  const LineStarts starts{leads[0], leads[1], leads[2], leads[3], leads[4], leads[5]};
   auto begins_with_a_lead = [&leads](std::string_view line) {
     for (std::string_view lead : leads) {
       if (line.substr(0, lead.size()) == lead) return true;
@@ -214,7 +214,7 @@ TEST(InputStream, PlainLineRunsAreExactlyTheLineReadsPieces) {
       LineBuffer line;
       for (int turn = 0;; ++turn) {
         // Now and then no fast path, so that runs begin at every kind of place.
-        std::string_view run = turn % 7 == 3 ? std::string_view() : in.take_plain_lines(stops);
+        std::string_view run = turn % 7 == 3 ? std::string_view() : in.take_plain_lines(starts);
         for (size_t at = 0; at < run.size();) {
           size_t lf = run.find('\n', at);
           ASSERT_NE(lf, std::string_view::npos) << where;

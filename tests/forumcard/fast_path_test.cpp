@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "forumcard/forum_run.h"
+#include "forumcard/forum_loop.h"
 #include "random_log.h"
 #include "test_support.h"
 
@@ -23,8 +23,7 @@ std::string convert(const std::string& log_path, bool line_by_line) {
     InputStream log(::open(log_path.c_str(), O_RDONLY), StreamMode::text);
     OutputStream cards(::open(card.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
     ForumRun run{log, cards, {}, {}};
-    run.line_by_line = line_by_line;
-    EXPECT_EQ(convert_forum_log(run).end, ForumEnd::done);
+    EXPECT_EQ(convert_forum_log(run, line_by_line ? SkipPolicy::none : SkipPolicy::plain_lines).end, ForumEnd::done);
   }
   return testing_support::read_file(card);
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/sysio.h"
-#include "forumcard/forum_run.h"
+#include "forumcard/forum_loop.h"
 #include "forumcard/parallel.h"
 #include "random_log.h"
 #include "test_support.h"
@@ -37,7 +37,7 @@ Result convert(const std::string& log_path, const StretchPlan* plan, void (*arm)
     OutputStream out(::open(cards.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
     ForumRun run{log, out, {}, {}};
     arm();
-    ForumOutcome outcome = plan ? convert_forum_log_in_parallel(run, *plan) : convert_forum_log(run);
+    ForumOutcome outcome = plan ? convert_forum_log_in_parallel(run, *plan) : convert_forum_log(run, SkipPolicy::plain_lines);
     sys::clear_fault();
     result.end = outcome.end;
     result.error = outcome.error;

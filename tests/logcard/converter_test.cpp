@@ -2,6 +2,7 @@
 // can do: a socket whose peer went away with unread data reports
 // ECONNRESET after the bytes it had delivered.
 #include "logcard/converter.h"
+#include "logcard/line_loop.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ std::string convert(const std::string& log, Stop expected_stop) {
     OutputStream out(::open(card.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
     OutputStream err(::open(errors.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
     LogcardRun run(in, out, err);
-    EXPECT_EQ(convert_log(run), expected_stop);
+    EXPECT_EQ(convert_log(run, SkipPolicy::plain_lines), expected_stop);
     EXPECT_EQ(in.error(), ECONNRESET);
   }
   return testing_support::read_file(card);

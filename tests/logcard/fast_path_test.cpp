@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "logcard/converter.h"
+#include "logcard/line_loop.h"
 #include "random_log.h"
 #include "test_support.h"
 
@@ -31,9 +31,8 @@ Result convert(const std::string& log_path, bool line_by_line, bool subjectless)
     OutputStream out(::open(card.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
     OutputStream err(::open(errors.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
     LogcardRun run(in, out, err);
-    run.line_by_line = line_by_line;
     run.options.subjectless = subjectless;
-    result.stop = convert_log(run);
+    result.stop = convert_log(run, line_by_line ? SkipPolicy::none : SkipPolicy::plain_lines);
   }
   result.card = testing_support::read_file(card);
   result.errors = testing_support::read_file(errors);

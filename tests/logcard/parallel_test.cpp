@@ -11,7 +11,7 @@
 #include <string>
 
 #include "common/sysio.h"
-#include "logcard/converter.h"
+#include "logcard/line_loop.h"
 #include "logcard/parallel.h"
 #include "random_log.h"
 #include "test_support.h"
@@ -65,7 +65,7 @@ Result convert(const std::string& log_path, const Setup& setup, const StretchPla
         result.read_error = ENOMEM;
       }
     } else {
-      result.stop = convert_log(run);
+      result.stop = convert_log(run, SkipPolicy::plain_lines);
       result.read_error = in.error();
     }
     result.messages = run.msg.message_count;

@@ -33,8 +33,7 @@ Scanned scan(const std::vector<std::string>& logs, bool line_by_line) {
   {
     OutputStream err(::open(errors.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
     NotepickRun run(err);
-    run.line_by_line = line_by_line;
-    for (const std::string& log : logs) EXPECT_EQ(scan_log_file(run, log.c_str()), ScanResult::scanned);
+    for (const std::string& log : logs) EXPECT_EQ(scan_log_file(run, log.c_str(), line_by_line ? SkipPolicy::none : SkipPolicy::plain_lines), ScanResult::scanned);
     for (const NoteRecord& r : run.records) {
       result.records.emplace_back(r.note_offset, r.log_index, r.base_note_number, r.marker_number, r.body_length,
                                   r.forum_code);

@@ -51,7 +51,7 @@ Scanned scan(const std::vector<std::string>& names, unsigned helpers) {
     NotepickOutcome outcome;
     if (helpers == 0) {
       for (size_t i = 0; i + 1 < names.size() && !outcome.ended(); ++i) {
-        ScanResult r = scan_log_file(run, names[i].c_str());
+        ScanResult r = scan_log_file(run, names[i].c_str(), SkipPolicy::plain_lines);
         outcome = scan_outcome(r, names[i]);
         if (r == ScanResult::cannot_open && !is_output(names[i], names.back())) {
           report_notepick_outcome(err, outcome);

@@ -166,7 +166,7 @@ TEST(ScanLogFile, RecordsEveryNoteWithItsExactOffset) {
   NotepickRun run(err.stream);
   run.note_count = 4;  // a running total from earlier logs
   std::string name = dir.file("A.LOG");
-  ASSERT_EQ(scan_log_file(run, name.c_str()), ScanResult::scanned);
+  ASSERT_EQ(scan_log_file(run, name.c_str(), SkipPolicy::plain_lines), ScanResult::scanned);
   ASSERT_EQ(run.records.size(), 2u);
   EXPECT_EQ(run.note_count, 6);
   EXPECT_EQ(run.records[0].note_offset, junk.size());
@@ -183,20 +183,20 @@ TEST(ScanLogFile, PassesOverWhatCannotBeOpenedAndStopsOnAReadError) {
   for (std::string name : {dir.path(), dir.file("missing")}) {
     CapturedErrors err;
     NotepickRun run(err.stream);
-    EXPECT_EQ(scan_log_file(run, name.c_str()), ScanResult::cannot_open);
+    EXPECT_EQ(scan_log_file(run, name.c_str(), SkipPolicy::plain_lines), ScanResult::cannot_open);
     EXPECT_EQ(err.text(), "");
   }
   CapturedErrors err;
   NotepickRun run(err.stream);
   sys::inject_fault(sys::Call::read, 1, EIO);
-  EXPECT_EQ(scan_log_file(run, log.c_str()), ScanResult::cannot_read);
+  EXPECT_EQ(scan_log_file(run, log.c_str(), SkipPolicy::plain_lines), ScanResult::cannot_read);
   sys::clear_fault();
   EXPECT_EQ(err.text(), log + " ");
 
   CapturedErrors err2;
   NotepickRun run2(err2.stream);
   sys::inject_fault(sys::Call::allocation, 2, ENOMEM);  // the first record, after the log's buffer
-  EXPECT_EQ(scan_log_file(run2, log.c_str()), ScanResult::no_memory);
+  EXPECT_EQ(scan_log_file(run2, log.c_str(), SkipPolicy::plain_lines), ScanResult::no_memory);
   sys::clear_fault();
   EXPECT_EQ(err2.text(), log + " >");
 }
