@@ -27,7 +27,17 @@ std::unique_ptr<Database> open_archive(const Options& o, Report& report) {
   try {
     db = std::make_unique<Database>(o.archive, create ? Database::Open::create : Database::Open::existing);
     db->wait_when_busy([&report, &o] { report.waiting(o.archive); });
-    ArchiveState state = prepare_archive(*db, create);
+    ArchiveState state;
+    for (;;) {
+      try {
+        state = prepare_archive(*db, create);
+        break;
+      } catch (const SqliteError& e) {
+        // Another add making the archive at this moment: it is waited for too.
+        if (!e.busy()) throw;
+        pause_for_retry();
+      }
+    }
     if (state.check != ArchiveCheck::ready) {
       report.archive_state(o.archive, state);
       return nullptr;

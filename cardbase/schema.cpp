@@ -80,7 +80,9 @@ ArchiveState check(Database& db) {
 ArchiveState prepare_archive(Database& db, bool create) {
   ArchiveState state = check(db);
   if (state.check != ArchiveCheck::not_an_archive || !create) return state;
-  if (holds_tables(db)) return state;  // another program's database: left as it is
+  // Tables that were not there a moment ago are those of an add that made
+  // the archive meanwhile; any others, another program's: left as they are.
+  if (holds_tables(db)) return check(db);
   // Readers then never block the writer, nor it them; the mode stays with
   // the file, set before its first write so that no second writer finds it
   // in the other mode.

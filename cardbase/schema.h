@@ -27,7 +27,9 @@ struct ArchiveState {
 
 // Checks the open database and, for `add` (`create`), gives a new, empty
 // file the tables, in WAL mode. Throws SqliteError (a file that is no
-// database: SQLITE_NOTADB).
+// database: SQLITE_NOTADB). While another add makes the same archive, a
+// step may fail as busy without the busy handler's wait: then the caller
+// tries again.
 ArchiveState prepare_archive(Database& db, bool create);
 
 }  // namespace cardbase

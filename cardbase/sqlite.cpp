@@ -139,4 +139,8 @@ void Transaction::commit() {
 
 const char* sqlite_version() { return sqlite3_libversion(); }
 
+bool SqliteError::busy() const { return code_ == SQLITE_BUSY; }
+
+void pause_for_retry() { sqlite3_sleep(10); }
+
 }  // namespace cardbase

@@ -19,6 +19,7 @@ class SqliteError : public std::runtime_error {
  public:
   SqliteError(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
   int code() const { return code_; }  // the primary result code (SQLITE_FULL, ...)
+  bool busy() const;                  // SQLITE_BUSY: another connection holds a lock
 
  private:
   int code_;
@@ -102,5 +103,8 @@ class Transaction {
 
 // The library's version, as "3.40.1".
 const char* sqlite_version();
+
+// Waits a little, for a try again after a busy failure.
+void pause_for_retry();
 
 }  // namespace cardbase

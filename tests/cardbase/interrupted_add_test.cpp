@@ -1,0 +1,179 @@
+// An add killed part way, two adds at once, and an add that waits for
+// another writer: the archive stays sound and each card file is wholly in
+// or not at all. POSIX only: the adds are child processes killed by signal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cardbase/sqlite.h"
+#include "test_support.h"
+
+using cardbase::Database;
+using cardbase::Statement;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+extern char** environ;
+
+namespace {
+
+constexpr int kFiles = 4;
+constexpr int kCardsPerFile = 2000;
+
+// Message cards that no other file holds: each file its own forum.
+std::string card_file(int file) {
+  std::string cards;
+  for (int i = 0; i < kCardsPerFile; ++i) {
+    std::string n = std::to_string(i);
+    cards += "#S\r\n#K" + n + "\x81\x97" "BAS\r\n#K0000\x81\x97RES\r\n#KF" + std::to_string(file) +
+             "\x81\x97JUMP\r\n#K\x83\x82\x83" "f\x83\x80 " + n + "\x81\x97TITLE\r\n#KPXA01234\x81\x97ID\r\n"
+             "#K1993/12/05\r\n#TF [" + n + "]\r\n\x96{\x95\xb6\x82\xc5\x82\xb7\x81" "B " + std::string(200, 'x') +
+             "\r\n#E\r\n\r\n";
+  }
+  return cards;
+}
+
+struct Files {
+  TempDir dir;
+  std::vector<std::string> names;
+  Files() {
+    for (int f = 0; f < kFiles; ++f) {
+      names.push_back(dir.file("f" + std::to_string(f) + ".card"));
+      write_file(names.back(), card_file(f));
+    }
+  }
+};
+
+pid_t start_add(const std::string& archive, const std::vector<std::string>& files) {
+  std::vector<std::string> args = {CARDBASE_PATH, "add", archive};
+  args.insert(args.end(), files.begin(), files.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    execve(CARDBASE_PATH, argv.data(), environ);
+    _exit(127);
+  }
+  return pid;
+}
+
+int wait_for(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The archive passes the integrity check, and each file's add holds all of
+// its cards or is not there; returns how many files are in.
+int check_whole_files(const std::string& archive) {
+  Database db(archive, Database::Open::create);
+  Statement integrity(db, "PRAGMA integrity_check");
+  EXPECT_TRUE(integrity.step());
+  EXPECT_EQ(integrity.text(0), "ok");
+  integrity.reset();
+  Statement tables(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'cards'");
+  tables.step();
+  if (tables.integer(0) == 0) return 0;  // killed before the archive was made
+  tables.reset();
+  Statement adds(db, "SELECT a.file, count(c.id), (SELECT count(*) FROM card_text WHERE rowid IN "
+                     "(SELECT id FROM cards WHERE add_id = a.id)) FROM adds a LEFT JOIN cards c ON c.add_id = a.id "
+                     "GROUP BY a.id");
+  std::map<std::string, int> seen;
+  while (adds.step()) {
+    std::string file(adds.text(0));
+    EXPECT_EQ(adds.integer(1), kCardsPerFile) << file;
+    EXPECT_EQ(adds.integer(2), kCardsPerFile) << file << ": its text in the index";
+    EXPECT_EQ(++seen[file], 1) << file << " added twice";
+  }
+  return static_cast<int>(seen.size());
+}
+
+TEST(InterruptedAdd, KilledAtRandomPointsLeavesEachFileWhollyInOrOut) {
+  Files files;
+  // How long a whole add takes here, so that the kills fall across it.
+  auto started = std::chrono::steady_clock::now();
+  {
+    TempDir dir;
+    ASSERT_EQ(wait_for(start_add(dir.file("a.db"), files.names)), 0);
+  }
+  auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  std::mt19937 random(20261230);  // the same points on every run
+  std::uniform_int_distribution<long long> point(0, whole.count() * 11 / 10);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TempDir dir;
+    std::string archive = dir.file("a.db");
+    pid_t pid = start_add(archive, files.names);
+    std::this_thread::sleep_for(std::chrono::microseconds(point(random)));
+    kill(pid, SIGKILL);
+    wait_for(pid);
+    check_whole_files(archive);
+    // The archive goes on: the same add again brings in what was missing.
+    EXPECT_EQ(wait_for(start_add(archive, files.names)), 0);
+    EXPECT_EQ(check_whole_files(archive), kFiles);
+  }
+}
+
+TEST(InterruptedAdd, TwoAddsAtOnceLoseNothing) {
+  Files files;
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TempDir dir;
+    std::string archive = dir.file("a.db");
+    // Both make the archive; one file in both runs.
+    pid_t first = start_add(archive, {files.names[0], files.names[1], files.names[2]});
+    pid_t second = start_add(archive, {files.names[3], files.names[2]});
+    EXPECT_EQ(wait_for(first), 0);
+    EXPECT_EQ(wait_for(second), 0);
+    EXPECT_EQ(check_whole_files(archive), kFiles);
+  }
+}
+
+TEST(InterruptedAdd, WaitsForAnotherWriterAndSaysSoAtATerminal) {
+  Files files;
+  TempDir dir;
+  std::string archive = dir.file("a.db");
+  ASSERT_EQ(wait_for(start_add(archive, {files.names[0]})), 0);
+  for (auto channel : {testing_support::ErrorChannel::terminal, testing_support::ErrorChannel::pipe}) {
+    bool terminal = channel == testing_support::ErrorChannel::terminal;
+    SCOPED_TRACE(terminal ? "terminal" : "pipe");
+    Database holder(archive, Database::Open::existing);
+    auto lock = std::make_unique<cardbase::Transaction>(holder);  // the write lock, held
+    std::thread release([&lock] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      lock->commit();
+    });
+    std::string file = files.names[terminal ? 1 : 2];
+    testing_support::RunResult r =
+        testing_support::run_with_errors_on(channel, CARDBASE_PATH, {"add", archive, file}, {"LC_ALL=C"});
+    release.join();
+    EXPECT_EQ(r.status, 0) << r.errors;
+    std::string totals = "cards added: " + std::to_string(kCardsPerFile) + ", already there: 0, left out: 0\n";
+    if (terminal) {
+      EXPECT_TRUE(r.errors.starts_with("Waiting for another cardbase to finish writing " + archive + "...\n" + file +
+                                       " >>>"))
+          << r.errors;
+      EXPECT_TRUE(r.errors.ends_with(">\n" + totals)) << r.errors.substr(r.errors.size() - 200);
+    } else {
+      EXPECT_EQ(r.errors, totals);
+    }
+  }
+  EXPECT_EQ(check_whole_files(archive), 3);
+}
+
+}  // namespace
