@@ -110,27 +110,58 @@ CardRead CardReader::next(RawCard& card) {
 namespace {
 
 bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool is_trail_byte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+bool is_single_byte(unsigned char c) { return c < 0x80 || (c >= 0xA1 && c <= 0xDF); }
 
-// Character by character, for a text that does not convert whole.
-std::string utf8_by_characters(std::string_view text) {
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// The characters text[starts[first]] up to text[starts[last]] (an end
+// offset), each well formed in its bytes: converted in one go, or, when the
+// tables lack one of them, in two halves, down to the character that stands
+// as U+FFFD. So a card with a few bad characters costs a few conversions
+// more, not one per character.
+void convert_characters(std::string_view text, const std::vector<size_t>& starts, size_t first, size_t last,
+                        std::string& out) {
+  if (first == last) return;
+  std::string_view run = text.substr(starts[first], starts[last] - starts[first]);
+  std::string converted;
+  if (utf8_from_shift_jis(run, converted)) {
+    out += converted;
+  } else if (last - first == 1) {
+    out += kReplacement;
+  } else {
+    size_t middle = first + (last - first) / 2;
+    convert_characters(text, starts, first, middle, out);
+    convert_characters(text, starts, middle, last, out);
+  }
+}
+
+// For a text that does not convert whole: the runs of well-formed
+// characters converted as above, each other byte as U+FFFD.
+std::string utf8_by_runs(std::string_view text) {
   std::string out;
+  std::vector<size_t> starts;  // of the current run's characters, then its end
+  auto flush = [&](size_t end) {
+    if (starts.empty()) return;
+    starts.push_back(end);
+    convert_characters(text, starts, 0, starts.size() - 1, out);
+    starts.clear();
+  };
   for (size_t i = 0; i < text.size();) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
+    size_t n = is_single_byte(c)                                                                        ? 1
+               : is_lead_byte(c) && i + 1 < text.size() && is_trail_byte(static_cast<unsigned char>(text[i + 1])) ? 2
+                                                                                                       : 0;
+    if (n == 0) {
+      flush(i);
+      out += kReplacement;
       ++i;
       continue;
     }
-    size_t n = is_lead_byte(c) && i + 1 < text.size() ? 2 : 1;
-    std::string one;
-    if (utf8_from_shift_jis(text.substr(i, n), one) && !one.empty()) {
-      out += one;
-      i += n;
-    } else {
-      out += "\xEF\xBF\xBD";  // U+FFFD
-      ++i;
-    }
+    starts.push_back(i);
+    i += n;
   }
+  flush(text.size());
   return out;
 }
 
@@ -200,7 +231,7 @@ bool all_digits(std::string_view text) {
 
 std::string card_text_utf8(std::string_view shift_jis) {
   std::string converted;
-  if (!utf8_from_shift_jis(shift_jis, converted)) converted = utf8_by_characters(shift_jis);
+  if (!utf8_from_shift_jis(shift_jis, converted)) converted = utf8_by_runs(shift_jis);
   std::string out;
   out.reserve(converted.size());
   for (size_t i = 0; i < converted.size(); ++i) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the seed inputs of fuzz_logcard, fuzz_lookup and fuzz_notepick into
-fuzz/corpus/<target>/ from the logcard and notepick fixtures, the sample logs
+"""Writes the seed inputs of fuzz_logcard, fuzz_lookup, fuzz_notepick and fuzz_card_reader into
+fuzz/corpus/<target>/ from the logcard, forumcard and notepick fixtures, the sample logs
 and a few hand-made cases, in the input layout each target reads (see the
 comment at the top of each target)."""
 import os
@@ -107,3 +107,12 @@ notepick("A-twice-B", [a, b], [0, 1, 0])
 notepick("sessions", [read("examples", "session1.log"), read("examples", "session2.log")], [0, 1])
 notepick("short-notes", [b"Note 1 (X)\n[ BASENOTE ] 1 2 3\nt\nSize 99\nab", b"Note 1 (X)\r\n[ BASENOTE 0 0 9\r\nt\r\n"
                          b"L 2\r\nxyz\r\nNote -3 ))a)b\n[ BASENOTE\n\n\n"], [0, 1])
+
+# fuzz_card_reader: a flag byte (1: repeated past a block), the card file.
+for name in ("session.card", "session-options.card", "truncated.card", "lookup.card"):
+    write("fuzz_card_reader", name, b"\x00" + read("tests", "fixtures", "logcard", name))
+for name in ("index.cards", "index_options.cards"):
+    write("fuzz_card_reader", name, b"\x00" + read("tests", "fixtures", "forumcard", name))
+write("fuzz_card_reader", "repeated", b"\x01" + read("tests", "fixtures", "forumcard", "index.cards"))
+write("fuzz_card_reader", "broken", b"\x00#S\r\n#Ka\x81\x97" + b"BAS\r\n#S\n#E\n\n#Sx\n#S\r\n#T\xff\x82\r\n#E")
+write("fuzz_card_reader", "not-cards", b"\x00hello\r\n#S\r\n#E\r\n")
