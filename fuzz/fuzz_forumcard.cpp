@@ -199,10 +199,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     status = run_forumcard(argv, err);
   }
   FUZZ_CHECK(status == 0);
-  FUZZ_CHECK(list_dir(scratch_dir()) == (std::vector<std::string>{"in.log", "out.crd"}));
+  // A log without index lines leaves no card file; one that is there holds cards.
+  std::vector<std::string> names = list_dir(scratch_dir());
+  bool card_made = names == std::vector<std::string>{"in.log", "out.crd"};
+  FUZZ_CHECK(card_made || names == std::vector<std::string>{"in.log"});
   std::string bytes;
   FUZZ_CHECK(read_file(log_path, bytes) && bytes == written);
-  FUZZ_CHECK(read_file(card_path, bytes));
+  bytes.clear();
+  FUZZ_CHECK(!card_made || (read_file(card_path, bytes) && !bytes.empty()));
 
   std::vector<std::string> lines = crlf_lines(bytes);
   CardReader cards(lines);

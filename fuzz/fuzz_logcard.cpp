@@ -382,7 +382,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   // The handle list is loaded first; a list that cannot be opened or a UTF-8
-  // one that Shift JIS cannot write ends the run with the card file empty.
+  // one that Shift JIS cannot write ends the run, and no card file is left.
   // A list option may name the other list or the log itself.
   auto contents = [&](const std::string& name) -> const std::string& {
     return name == p.handles ? handles : name == p.forums ? forums : log;
@@ -399,9 +399,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!list_failure.empty()) {
     FUZZ_CHECK(status == 4);
     FUZZ_CHECK(errors == said + crlf(list_failure));
-    FUZZ_CHECK(list_dir(scratch_dir()) == with_card);
-    FUZZ_CHECK(read_file(p.card, bytes) && bytes.empty());
-    unlink(p.card.c_str());
+    FUZZ_CHECK(list_dir(scratch_dir()) == inputs);
     return 0;
   }
   FUZZ_CHECK(status == 0);
