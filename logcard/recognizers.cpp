@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/decimal.h"
+#include "common/forum_code.h"
 #include "common/line.h"
 #include "common/next_token.h"
 #include "logcard/messages.h"
@@ -26,19 +27,13 @@ bool equals(const char* line, const char* whole) {
   return line[0] == whole[0] && std::strcmp(line, whole) == 0;
 }
 
-// The forum code is the last word's text after its first byte, the opening
-// parenthesis, cut to a field first; a run of ")" at its start stays, the
-// next ")" ends it, and so does an LF, less the CR bytes before it (see
-// value_end.h). Taken in one pass over the word, into the field.
+// The forum code of the last word, cut to a field first, ended by an LF too
+// and less the CR bytes before its end (see value_end.h).
 void take_forum_code(const char* word, size_t length, char (&forum_code)[kFieldSize]) {
-  size_t n = length < kFieldSize - 1 ? length : kFieldSize - 1;
-  const char* code = word + (n > 0 ? 1 : 0);
-  size_t left = n > 0 ? n - 1 : 0;
-  size_t end = 0;
-  while (end < left && code[end] == ')') ++end;
-  while (end < left && code[end] != ')' && code[end] != '\n') ++end;
+  std::string_view code = forum_code_in(word, length < kFieldSize - 1 ? length : kFieldSize - 1, true);
+  size_t end = code.size();
   while (end > 0 && code[end - 1] == '\r') --end;
-  std::memcpy(forum_code, code, end);
+  std::memcpy(forum_code, code.data(), end);
   forum_code[end] = '\0';
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/decimal.h"
+#include "common/forum_code.h"
 #include "common/files.h"
 #include "common/input_stream.h"
 #include "common/log_head.h"
@@ -35,19 +36,13 @@ char* field_after(TokenCursor& cursor, int count) {
   return next_token(cursor, kBlank);
 }
 
-// The last field, cut to the forum code's room, without its opening byte and
-// cut at the first ")" that follows some other byte.
+// The forum code of the last field, cut to the code's room first; the line
+// end, which the field keeps, stays in a code that no ")" ends.
 void store_forum_code(const char* field, char* code) {
   size_t n = std::strlen(field);
-  if (n > kForumCodeMax) n = kForumCodeMax;
-  if (n == 0) {
-    code[0] = '\0';
-    return;
-  }
-  std::memcpy(code, field + 1, n - 1);
-  code[n - 1] = '\0';
-  char* p = code + std::strspn(code, ")");
-  if (char* close = std::strchr(p, ')')) *close = '\0';
+  std::string_view cut = forum_code_in(field, n < kForumCodeMax ? n : kForumCodeMax, false);
+  std::memcpy(code, cut.data(), cut.size());
+  code[cut.size()] = '\0';
 }
 
 // A log that cannot be opened, or one that is a directory (whose opening
