@@ -7,11 +7,9 @@
 
 #include "common/cleanup_signals.h"
 
-using ScratchSlot = RemovalSlot;
-
 class ScratchFile {
  public:
-  explicit ScratchFile(ScratchSlot slot) : slot_(slot) {}
+  explicit ScratchFile(RemovalSlot slot) : slot_(slot) {}
   ~ScratchFile();
   ScratchFile(const ScratchFile&) = delete;
   ScratchFile& operator=(const ScratchFile&) = delete;
@@ -31,7 +29,7 @@ class ScratchFile {
   const std::string& path() const { return path_; }
 
  private:
-  ScratchSlot slot_;
+  RemovalSlot slot_;
   std::string path_;  // empty when there is nothing to remove
   int fd_ = -1;
 };

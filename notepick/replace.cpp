@@ -41,7 +41,7 @@ bool write_directly(const char* output, int source_fd) {
 
 bool replace_file(const LinkTarget& target, int source_fd) {
   std::string dir = directory_part(target.path);
-  ScratchFile fresh(ScratchSlot::replacement);
+  ScratchFile fresh(RemovalSlot::replacement);
   // A short name of our own, so that it fits the file system's name limit
   // however long the output's name is; a new output is made as any created
   // file is, 0666 less the umask.

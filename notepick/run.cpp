@@ -43,7 +43,7 @@ NotepickOutcome scan_logs(NotepickRun& run, const std::vector<std::string>& name
 // Copies the kept notes into a temporary file and that into the output.
 NotepickOutcome write_output(NotepickRun& run, NoteList& notes, const std::string& output) {
   OutputStream& err = run.err;
-  ScratchFile temp(ScratchSlot::temporary);
+  ScratchFile temp(RemovalSlot::temporary);
   std::string failed_name;
   switch (create_temp_file(temp, temp_directory_from_environment(), failed_name)) {
     case TempResult::no_name:

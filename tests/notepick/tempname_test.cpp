@@ -53,7 +53,7 @@ TEST(CreateTempFile, SkipsEveryNameThatExistsWhateverItIs) {
   }
   ASSERT_EQ(::mkdir((base + "TEMP4").c_str(), 0700), 0);
   {
-    ScratchFile file(ScratchSlot::temporary);
+    ScratchFile file(RemovalSlot::temporary);
     std::string failed;
     ASSERT_EQ(create_temp_file(file, base, failed), TempResult::created);
     EXPECT_EQ(file.path(), base + "TEMP5");
@@ -67,7 +67,7 @@ TEST(CreateTempFile, SkipsEveryNameThatExistsWhateverItIs) {
   EXPECT_FALSE(file_exists(base + "victim"));
   EXPECT_EQ(testing_support::read_file(base + "TEMP2"), "someone else's");
 
-  ScratchFile file(ScratchSlot::temporary);
+  ScratchFile file(RemovalSlot::temporary);
   std::string failed;
   EXPECT_EQ(create_temp_file(file, dir.file("missing/"), failed), TempResult::cannot_create);
   EXPECT_EQ(failed, dir.file("missing/TEMP2"));
