@@ -24,9 +24,10 @@ bool create_new_file(ScratchFile& file, const std::string& dir, const std::strin
 
 CardFileResult CardFile::open(const char* path) {
   path_ = path;
-  bool resolved = final_link_target(path_, target_);
-  int resolve_error = errno;
-  if (resolved && !target_.exists) {
+  // A name that cannot be looked up cannot be opened either; opening it all
+  // the same could make a file this run would not know to remove.
+  if (!final_link_target(path_, target_)) return failed(CardFileEnd::cannot_open, errno);
+  if (!target_.exists) {
     // Made exclusively, so that this run knows the name is its own to remove.
     SignalBlock block;
     card_fd_ = sys::open(target_.path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
@@ -46,7 +47,6 @@ CardFileResult CardFile::open(const char* path) {
     way_ = Way::direct;
     return {};
   }
-  if (!resolved) return failed(CardFileEnd::cannot_open, resolve_error);
   if (!made_name_ && !(target_.exists && sys::same_file(st, target_.st))) {
     // Made or swapped since it was looked up: looked up again.
     if (!final_link_target(path_, target_)) return failed(CardFileEnd::cannot_open, errno);

@@ -62,6 +62,7 @@ struct LogcardFiles {
   std::string handle_bytes = read_file(kFixtures + "handles.txt");
   std::string forum_bytes = read_file(kFixtures + "forums.txt");
   std::vector<std::string> args;
+  bool card_before = true;  // an earlier card file stands at `card`
 
   void prepare() const {
     for (const std::string& name : testing_support::names_in(dir.path())) {
@@ -70,7 +71,11 @@ struct LogcardFiles {
     write_file(log, log_bytes);
     write_file(handles, handle_bytes);
     write_file(forums, forum_bytes);
-    write_file(card, kOldCard);
+    if (card_before) {
+      write_file(card, kOldCard);
+    } else {
+      std::remove(card.c_str());
+    }
   }
   int run(OutputStream& err) const {
     std::vector<const char*> argv;
@@ -309,6 +314,36 @@ TEST(LogcardFaultWalk, ALogWithNothingToConvert) {
   auto result = fault_walk::walk_faults(walk);
   EXPECT_EQ(result.clean.status, 0);
   std::printf("logcard, nothing converted: %zu fault points, %zu faulted runs\n", result.calls, result.runs);
+}
+
+// A card file not there before: whatever fails, the name stays free or holds
+// the whole conversion, and nothing of the run's is left beside it.
+TEST(LogcardFaultWalk, ANewCardFile) {
+  LogcardFiles files;
+  files.card_before = false;
+  files.args = {files.log, files.card};
+  files.prepare();
+  const Outcome clean = fault_walk::run_captured([&](OutputStream& err) { return files.run(err); });
+  ASSERT_EQ(clean.status, 0) << clean.errors;
+  const std::string card = read_file(files.card);
+  const std::vector<std::string> inputs{"forums.txt", "handles.txt", "lookup.log"};
+  auto check = [&](const FaultPoint& p, const Outcome& r) {
+    files.expect_inputs_untouched();
+    std::vector<std::string> names = testing_support::names_in(files.dir.path());
+    if (r.status == 0) {
+      EXPECT_EQ(r.errors, clean.errors);
+      EXPECT_EQ(read_file(files.card), card);
+      files.expect_nothing_beside();
+    } else {
+      EXPECT_NE(r.errors.find(": "), std::string::npos) << r.errors;
+      EXPECT_EQ(names, inputs) << p.describe();
+    }
+  };
+  fault_walk::Walk walk = walk_over(files, check);
+  walk.errors = [](Call kind) { return kind == Call::allocation ? std::vector<int>{ENOMEM} : fault_walk::usual_errors(kind); };
+  auto result = fault_walk::walk_faults(walk);
+  EXPECT_EQ(result.clean.status, 0);
+  std::printf("logcard, a new card file: %zu fault points, %zu faulted runs\n", result.calls, result.runs);
 }
 
 // A directory that takes no new file (EACCES, EPERM), holding a card file
