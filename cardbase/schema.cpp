@@ -38,7 +38,7 @@ CREATE TABLE cards(
   body TEXT NOT NULL,
   bytes BLOB NOT NULL
 );
-CREATE INDEX cards_identity ON cards(identity);
+CREATE INDEX cards_identity ON cards(identity, add_id);  -- covers the test for an earlier add
 CREATE INDEX cards_thread ON cards(forum, base_number, reply_number);
 CREATE INDEX cards_date ON cards(date_iso);
 CREATE TABLE keywords(
