@@ -1,7 +1,8 @@
 // What the tools do on signals: a file size limit makes writes fail instead
 // of ending the program, and an interrupt removes the files a run leaves
-// unfinished (logcard's and forumcard's card file, notepick's temporary file
-// and half-written replacement) before the program ends as the signal would
+// unfinished (logcard's and forumcard's card file, notepick's temporary file,
+// its copies of logs that are no regular files and its half-written
+// replacement) before the program ends as the signal would
 // have ended it, so that a calling script sees the interruption. On Windows
 // the interrupts are the console's Ctrl-C, Ctrl-Break and closed window
 // (cleanup_signals_windows.h), and the program ends as Ctrl-C ends one there.
@@ -18,7 +19,8 @@
 void install_signal_handlers();
 
 // The files a signal removes, one slot each.
-enum class RemovalSlot { card_file, temporary, replacement };
+enum class RemovalSlot { card_file, temporary, replacement, log_copies };
+inline constexpr int kRemovalSlots = 4;
 
 // Names the file a slot's signal clean-up removes; nullptr clears the slot.
 // The text must stay valid until the slot is cleared. The name is removed as

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-std::atomic<const char*> removal_paths[3];
+std::atomic<const char*> removal_paths[kRemovalSlots];
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
 // Only async-signal-safe calls here; the handler is reset to the default

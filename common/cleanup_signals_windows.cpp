@@ -10,7 +10,7 @@
 
 namespace {
 
-std::atomic<const char*> removal_paths[3];
+std::atomic<const char*> removal_paths[kRemovalSlots];
 
 // A file and its slot are made or removed under this lock, and the console's
 // handler takes it before it looks at the slots: it then finds each file

@@ -195,6 +195,16 @@ int readlink(const char* path, std::string& target) {
 
 bool widen_pipe(int fd, size_t bytes) { return os::widen_pipe(fd, bytes); }
 
+int lock_file(int fd, bool wait) {
+  if (injected_fd(Call::lock, fd)) return -1;
+  int r;
+  do r = os::lock_file(fd, wait);
+  while (r < 0 && errno == EINTR);
+  return r;
+}
+
+int unlock_file(int fd) { return injected_fd(Call::lock, fd) ? -1 : os::unlock_file(fd); }
+
 int list_directory(const char* path, std::vector<std::string>& names) {
   if (injected(Call::opendir, path)) return -1;
   os::Directory* dir = os::opendir(path);

@@ -86,6 +86,16 @@ int readlink(const char* path, std::string& target);
 // and one for the end, and a closedir. 0; -1 (errno set) when the directory
 // cannot be opened; -2 (errno set) when reading it failed part way.
 int list_directory(const char* path, std::vector<std::string>& names);
+// Takes the exclusive lock of the file open as `fd`, a lock every process that
+// opens the file shares and that goes with the descriptor's close (POSIX:
+// flock, which a rename of another file does not drop; Windows: LockFileEx on
+// a byte range past any end the file reaches, since wine enforces no range
+// within it). With `wait` it waits for as long as another holds it; without,
+// it fails at once with EWOULDBLOCK then.
+int lock_file(int fd, bool wait);
+// Gives the lock back before the descriptor is closed (Windows frees a closed
+// file's locks only when it gets round to it). Counts as a lock_file.
+int unlock_file(int fd);
 #ifndef _WIN32
 int sigaction(int sig, const struct sigaction* action, struct sigaction* old);
 int sigprocmask(int how, const sigset_t* set, sigset_t* old);
@@ -109,7 +119,7 @@ void check_allocation();
 enum class Call {
   open, read, write, lseek, close, fstat, stat, ftruncate, fsync, rename, unlink,
   lstat, fchmod, fchown, readlink, opendir, readdir, closedir, sigaction, sigprocmask,
-  allocation,
+  lock, allocation,
 };
 void inject_fault(Call kind, unsigned long nth, int error);
 void clear_fault();

@@ -25,6 +25,8 @@ int fchmod(int fd, const Stat& like);
 int fchown(int fd, const Stat& like);
 int readlink(const char* path, std::string& target);
 bool widen_pipe(int fd, size_t bytes);
+int lock_file(int fd, bool wait);
+int unlock_file(int fd);
 
 // A directory being listed.
 struct Directory;

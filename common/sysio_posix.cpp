@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,6 +101,9 @@ bool widen_pipe(int fd, size_t bytes) {
   return false;
 #endif
 }
+
+int lock_file(int fd, bool wait) { return ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)); }
+int unlock_file(int fd) { return ::flock(fd, LOCK_UN); }
 
 struct Directory {
   DIR* stream;

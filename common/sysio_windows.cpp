@@ -356,6 +356,38 @@ int readlink(const char*, std::string&) {
 // An anonymous pipe's size is fixed by the process that made it.
 bool widen_pipe(int, size_t) { return false; }
 
+namespace {
+
+// One byte far past the end of any file the lock is taken on.
+OVERLAPPED lock_range() {
+  OVERLAPPED at = {};
+  at.OffsetHigh = 0x40000000;
+  return at;
+}
+
+}  // namespace
+
+int lock_file(int fd, bool wait) {
+  HANDLE h = handle_of(fd);
+  if (h == INVALID_HANDLE_VALUE) return -1;
+  OVERLAPPED at = lock_range();
+  DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+  if (LockFileEx(h, flags, 0, 1, 0, &at)) return 0;
+  DWORD error = GetLastError();
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
+    errno = EWOULDBLOCK;
+    return -1;
+  }
+  return fail(error);
+}
+
+int unlock_file(int fd) {
+  HANDLE h = handle_of(fd);
+  if (h == INVALID_HANDLE_VALUE) return -1;
+  OVERLAPPED at = lock_range();
+  return UnlockFileEx(h, 0, 1, 0, &at) ? 0 : fail_last();
+}
+
 struct Directory {
   HANDLE find = INVALID_HANDLE_VALUE;
   WIN32_FIND_DATAW entry;

@@ -19,7 +19,7 @@ const char* kind_name(sys::Call kind) {
   static const char* const names[] = {"open",  "read",   "write",   "lseek",    "close",     "fstat",   "stat",
                                       "ftruncate", "fsync", "rename", "unlink", "lstat", "fchmod",  "fchown",
                                       "readlink", "opendir", "readdir", "closedir", "sigaction", "sigprocmask",
-                                      "allocation"};
+                                      "lock", "allocation"};
   return names[static_cast<int>(kind)];
 }
 
