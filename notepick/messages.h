@@ -28,6 +28,8 @@ inline constexpr char kCannotUpdate[] = "Error :Can't Update %s \n";
 inline constexpr char kNotBaseNoteFile[] = "Error :%s is not a base-note file \n";  // the output, untouched
 inline constexpr char kNoTempName[] = "Error :Can't Makan %s \n";  // with "(null)"
 
+// Once, at a terminal, before a run waits for the lock of its output.
+inline constexpr char kWaitingForLock[] = "%s: waiting for another notepick run\n";
 inline constexpr char kProgressStart[] = "%s ";
 inline constexpr char kNoteMark[] = ">";  // one per note, at its marker line
 inline constexpr char kFoundCount[] = " %d \x8c\x8f\x94\xad\x8c\xa9\n";  // " %d 件発見\n"

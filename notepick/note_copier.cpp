@@ -9,6 +9,7 @@
 #include "common/files.h"
 #include "common/line.h"
 #include "common/sysio.h"
+#include "notepick/log_copies.h"
 
 namespace notepick {
 
@@ -78,14 +79,17 @@ class NoteCopier {
   }
 
   WriteResult copy_note(const NoteRecord& note) {
-    int fd = log_fd(note.log_index);
-    if (fd < 0) return WriteResult::cannot_open;
+    int fd = -1;
+    if (WriteResult opened = log_fd(note.log_index, fd); opened != WriteResult::written) return opened;
     // The head as the scan read it; the trailing lines' lengths are not known.
     size_t extent = std::min(note.head_length + note.body_length + kTrailerLines * kLineMax, NoteBytes::kMaxExtent);
+    uint64_t seen_end = run_.logs_seen[note.log_index].end;
+    if (note.note_offset + extent > seen_end) extent = static_cast<size_t>(seen_end - note.note_offset);
     if (!note_.read(fd, note.note_offset, extent)) return WriteResult::failed;
     // At the end of the log the note is simply cut short there.
     last_byte_ = '\n';
-    copy_lines(kHeaderLines) && copy_body(note.body_length) && copy_lines(kTrailerLines);
+    if (!copy_head(note)) return WriteResult::changed;
+    copy_body(note.body_length) && copy_lines(kTrailerLines);
     // A note that ends inside a line (the log's end, a line read cut at its
     // limit) is ended, or the next note would stick to its last line and go
     // unseen when the output is read again.
@@ -99,25 +103,60 @@ class NoteCopier {
     int fd;
   };
 
-  // The log's descriptor, opened when it is not open yet (then the log used
-  // longest ago is closed if the room is full); -1 when it cannot be opened.
-  int log_fd(uint32_t index) {
+  // The log's descriptor in `fd`, opened when it is not open yet (then the
+  // log used longest ago is closed if the room is full). A log opened again
+  // must be the file the scan read, with at least the bytes it read.
+  WriteResult log_fd(uint32_t index, int& fd) {
+    const LogSeen& seen = run_.logs_seen[index];
+    if (seen.copied) {
+      fd = run_.copies->fd();
+      return WriteResult::written;
+    }
     for (size_t i = 0; i < open_.size(); ++i) {
       if (open_[i].index != index) continue;
       OpenLog hit = open_[i];
       open_.erase(open_.begin() + i);
       open_.push_back(hit);
-      return hit.fd;
+      fd = hit.fd;
+      return WriteResult::written;
     }
     if (open_.size() == kOpenLogs) {
       sys::close(open_.front().fd);
       open_.erase(open_.begin());
     }
     const std::string& name = run_.log_names[index];
-    int fd = open_for_reading(name.c_str());
-    if (fd < 0) return -1;
+    fd = open_for_reading(name.c_str());
+    if (fd < 0) return WriteResult::cannot_open;
+    sys::Stat st;
+    WriteResult opened = WriteResult::written;
+    if (sys::fstat(fd, &st) != 0) {
+      opened = WriteResult::cannot_open;
+    } else if (!st.regular() || st.device != seen.device || st.index != seen.index || st.size < seen.end) {
+      opened = WriteResult::changed;
+    }
+    if (opened != WriteResult::written) {
+      sys::close(fd);
+      return opened;
+    }
     open_.push_back({index, fd});
-    return fd;
+    return WriteResult::written;
+  }
+
+  // Copies the note's head, which must be the one the scan read at its
+  // offset: as long, its Note line and marker line with the same digest. The
+  // copy of a changed head is thrown away with the run.
+  bool copy_head(const NoteRecord& note) {
+    HeadDigest digest;
+    size_t length = 0;
+    for (int i = 0; i < kHeaderLines; ++i) {
+      std::string_view piece = note_.next_piece();
+      if (piece.empty()) return false;
+      if (i < 2) digest.add(piece.data(), piece.size());
+      length += piece.size();
+      out_.write(piece);
+      last_byte_ = piece.back();
+    }
+    return length == note.head_length && digest.value() == note.head_digest;
   }
 
   // False when the log gave out before all lines came. Lines are written

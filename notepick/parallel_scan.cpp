@@ -34,6 +34,7 @@ struct LogScan {
 // that a log's records are never held twice.
 void add_scanned(NotepickRun& run, const std::string& name, LogScan& scan) {
   run.log_names.push_back(name);
+  run.logs_seen.push_back(scan.run.logs_seen.back());
   uint32_t log_index = static_cast<uint32_t>(run.log_names.size() - 1);
   std::deque<NoteRecord>& records = scan.run.records;
   for (; !records.empty(); records.pop_front()) {

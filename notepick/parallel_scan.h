@@ -1,7 +1,8 @@
 // Scanning many logs on several threads at once, with the records and the
 // progress lines of scanning them one after the other.
 //
-// Each helper scans a log of its own into a run of its own, its progress
+// Each helper scans a log of its own into a run of its own (regular files
+// alone: the run's copies of other logs are the run's thread's), its progress
 // line into memory but for the count at its end; the run's thread takes the
 // logs in order, adds their records and names to the run, writes their
 // lines and the running count, and stops where the scan in order would.

@@ -3,13 +3,17 @@
 #include <new>
 #include <optional>
 
+#include "common/files.h"
 #include "common/scratch_file.h"
+#include "common/terminal_text.h"
+#include "notepick/log_copies.h"
 #include "notepick/messages.h"
 #include "notepick/note_copier.h"
 #include "notepick/note_duplicates.h"
 #include "notepick/note_order.h"
 #include "notepick/notepick_report.h"
 #include "notepick/output_check.h"
+#include "notepick/output_lock.h"
 #include "notepick/parallel_scan.h"
 #include "notepick/replace.h"
 #include "notepick/run_state.h"
@@ -21,10 +25,35 @@ namespace notepick {
 
 namespace {
 
+// Whether every log (every name but the last) names a regular file: any
+// other is copied as it is scanned, on the run's own thread.
+bool all_logs_regular(const std::vector<std::string>& names) {
+  for (size_t i = 0; i + 1 < names.size(); ++i) {
+    if (!is_regular_file(names[i].c_str())) return false;
+  }
+  return true;
+}
+
+// Takes the output's lock, waiting for another run that holds it; the
+// outcome ends the run when no lock can be had.
+NotepickOutcome lock_output(OutputLock& lock, const std::string& output, OutputStream& err) {
+  LockResult locked = lock.take(output);
+  if (locked == LockResult::held) {
+    if (is_terminal(err.fd())) {
+      err.format(kWaitingForLock, output.c_str());
+      err.flush();
+    }
+    locked = lock.wait();
+  }
+  if (locked == LockResult::unavailable) return {NotepickEnd::cannot_update, output};
+  return {};
+}
+
 // Scans every log; the outcome ends the run when it must end rather than
 // write an output that lacks notes it should hold.
 NotepickOutcome scan_logs(NotepickRun& run, const std::vector<std::string>& names) {
-  if (unsigned helpers = scan_helpers_for(names.size() - 1)) {
+  unsigned helpers = scan_helpers_for(names.size() - 1);
+  if (helpers && all_logs_regular(names)) {
     if (std::optional<NotepickOutcome> scanned = scan_logs_in_parallel(run, names, helpers, is_existing_output)) {
       return *scanned;
     }
@@ -64,6 +93,9 @@ NotepickOutcome write_output(NotepickRun& run, NoteList& notes, const std::strin
   if (written.result == WriteResult::cannot_open) {
     return {NotepickEnd::cannot_open_log, run.log_names[written.log_index]};
   }
+  if (written.result == WriteResult::changed) {
+    return {NotepickEnd::cannot_read_log, run.log_names[written.log_index]};
+  }
   if (written.result != WriteResult::written || !replace_output(output.c_str(), temp.fd())) {
     return {NotepickEnd::cannot_update, output};
   }
@@ -79,8 +111,12 @@ NotepickOutcome run_steps(std::span<const char* const> args, OutputStream& err) 
   }
   if (names.size() < 2) return {NotepickEnd::too_few_arguments, {}};
   err.write(kBanner);
+  OutputLock lock;  // given back once the output is replaced, or the run fails
+  if (NotepickOutcome locked = lock_output(lock, names.back(), err); locked.ended()) return locked;
   if (check_output(names) == OutputCheck::not_base_note_file) return {NotepickEnd::not_base_note_file, names.back()};
   NotepickRun run(err);
+  LogCopies copies;
+  run.copies = &copies;
   NotepickOutcome scanned = scan_logs(run, names);
   if (scanned.ended()) return scanned;
   if (run.note_count == 0) return {NotepickEnd::no_notes, {}};

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 #include "common/utf8_log.h"
 #include "common/next_token.h"
 #include "common/sysio.h"
+#include "notepick/log_copies.h"
 #include "notepick/messages.h"
 
 namespace notepick {
@@ -45,17 +47,32 @@ void store_forum_code(const char* field, char* code) {
   code[cut.size()] = '\0';
 }
 
-// A log that cannot be opened, or one that is a directory (whose opening
-// succeeds on POSIX, though no line can be read from it).
-int open_log(const char* name) {
+// The log's bytes for the scan, and what the copy must find again. A regular
+// file is read where it is; any other is read once into the run's copies,
+// since it could not be read again for the copy. A log that cannot be opened,
+// or one that is a directory (whose opening succeeds on POSIX, though no line
+// can be read from it), is passed over.
+ScanResult open_log(NotepickRun& run, const char* name, LogSeen& seen, std::unique_ptr<InputStream>& log) {
   int fd = open_for_reading(name);
-  if (fd < 0) return -1;
+  if (fd < 0) return ScanResult::cannot_open;
   sys::Stat st;
   if (sys::fstat(fd, &st) != 0 || st.directory()) {
     sys::close(fd);
-    return -1;
+    return ScanResult::cannot_open;
   }
-  return fd;
+  if (st.regular()) {
+    seen.device = st.device;
+    seen.index = st.index;
+    log = std::make_unique<InputStream>(fd, StreamMode::binary);
+    return ScanResult::scanned;
+  }
+  uint64_t start = 0, end = 0;
+  bool taken = run.copies && run.copies->take(fd, start, end);
+  sys::close(fd);
+  if (!taken) return ScanResult::cannot_read;
+  seen.copied = true;
+  log = std::make_unique<InputStream>(run.copies->fd(), StreamMode::binary, start, end);
+  return ScanResult::scanned;
 }
 
 bool record_pending_note(NotepickRun& run) {
@@ -100,6 +117,8 @@ bool advance_note_state(NoteState& state, char* line, ScanFields& fields, Output
   switch (state) {
     case NoteState::before_note:
       if (starts_with(line, kNotePrefix)) {
+        fields.head.start();
+        fields.head.add(line);
         split_note_line(line, fields.pending);
         fields.pending.note_offset = fields.line_offset;
         state = NoteState::after_note_line;
@@ -107,6 +126,8 @@ bool advance_note_state(NoteState& state, char* line, ScanFields& fields, Output
       return false;
     case NoteState::after_note_line:
       if (starts_with(line, kMarkerPrefix)) {
+        fields.head.add(line);
+        fields.pending.head_digest = fields.head.value();
         split_marker_line(line, fields.pending);
         err.write(kNoteMark);
         state = NoteState::after_marker_line;
@@ -155,10 +176,12 @@ void report_found_count(NotepickRun& run) {
 }
 
 ScanResult scan_log_notes(NotepickRun& run, const char* name, SkipPolicy skip) {
-  int fd = open_log(name);
-  if (fd < 0) return ScanResult::cannot_open;
-  InputStream log(fd, StreamMode::binary);
+  LogSeen seen;
+  std::unique_ptr<InputStream> stream;
+  if (ScanResult opened = open_log(run, name, seen, stream); opened != ScanResult::scanned) return opened;
+  InputStream& log = *stream;
   run.log_names.emplace_back(name);
+  run.logs_seen.push_back(seen);
   if (log_looks_like_utf8(log)) run.err.format(kUtf8LogNotRead, name);
   run.err.format(kProgressStart, name);
   NoteState state = NoteState::before_note;
@@ -177,6 +200,7 @@ ScanResult scan_log_notes(NotepickRun& run, const char* name, SkipPolicy skip) {
     // this very log.
     return ScanResult::cannot_read;
   }
+  run.logs_seen.back().end = log.tell();
   return ScanResult::scanned;
 }
 

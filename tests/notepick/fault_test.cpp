@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,12 +73,16 @@ struct OutputAmongLogs {
     reset();
     args = {ws.path("?.LOG"), out, out};
   }
-  // Puts the old output back and clears what a failed removal left.
+  std::string lock = ws.path(".OUT.LOG.npk-lock");
+
+  // Puts the old output back and clears what a failed removal left, and the
+  // lock file, so that every run makes it anew.
   void reset() const {
     for (const std::string& name : ws.temp_files()) ::unlink(ws.tmp.file(name).c_str());
     for (const std::string& name : ws.files()) {
       if (name[0] == '.') ::unlink(ws.path(name).c_str());
     }
+    ::unlink(lock.c_str());
     testing_support::write_file(out, old_bytes);
     ::chmod(out.c_str(), 0640);
   }
@@ -102,6 +107,7 @@ TEST(Faults, EveryFailingCallLeavesTheOutputWholeOldOrNew) {
   const Names files = {"A.LOG", "B.LOG", "C.LOG", "OUT.LOG"};
   const std::string tmp_dir = ws.tmp.path() + "/";
   size_t first_scratch_call = 0;  // the temporary file's creation: the copy begins
+  size_t lock_call = 0;           // the output's lock taken: the calls up to it are for the lock
   int failures_seen = 0;
   fault_walk::Walk walk;
   walk.prepare = [&] { setup.reset(); };
@@ -134,13 +140,15 @@ TEST(Faults, EveryFailingCallLeavesTheOutputWholeOldOrNew) {
       if (p.kind == sys::Call::allocation) {
         tail = fault_walk::ends_with(r.errors, "Not Enough Memory\r\n") ? "Not Enough Memory\r\n"
                                                                           : "not enough memory\r\n";
+      } else if (p.index <= lock_call && (p.file == setup.out || p.file == setup.lock)) {
+        tail = formatted(kCannotUpdate, setup.out);  // no lock can be had
       } else if (p.kind == sys::Call::stat && p.file == setup.out && !copying) {
         // The log that is the output cannot be looked at: in doubt the
         // output is read, and as a log it holds more than notes.
         tail = formatted(kNotBaseNoteFile, setup.out);
       } else if (p.kind == sys::Call::read && on_log && !copying) {
         tail = formatted(kCannotRead, p.file);
-      } else if ((p.kind == sys::Call::open || (p.kind == sys::Call::fstat && !copying)) &&
+      } else if ((p.kind == sys::Call::open || (p.kind == sys::Call::fstat && (!copying || on_log))) &&
                  (on_log || starts_with(p.file, tmp_dir))) {
         tail = formatted(kCannotOpen, p.file);  // the output as a log, a log gone before its copy, the temporary file
       } else if (copying) {
@@ -168,6 +176,8 @@ TEST(Faults, EveryFailingCallLeavesTheOutputWholeOldOrNew) {
     ++first_scratch_call;
   }
   ASSERT_LT(first_scratch_call, traced.trace.size());
+  while (lock_call < traced.trace.size() && traced.trace[lock_call].kind != sys::Call::lock) ++lock_call;
+  ASSERT_LT(lock_call, first_scratch_call);
 
   const char* outer = std::getenv("TMP");
   std::string old_tmp = outer ? outer : "";
@@ -238,11 +248,11 @@ TEST(Faults, ALogThatVanishesBeforeItsNotesAreCopied) {
   ws.put_fixture("A.LOG");
   ws.put_fixture("B.LOG");
   ws.put("OUT", kOldOutput);
-  // Opens: OUT for the check that it holds only notes, A.LOG and B.LOG for
-  // the scan, the temporary file, then B.LOG again for its copy of note 7,
-  // the first in order.
+  // Opens: the output's lock file, OUT for the check that it holds only
+  // notes, A.LOG and B.LOG for the scan, the temporary file, then B.LOG
+  // again for its copy of note 7, the first in order.
   auto r = run_here(ws, {ws.path("A.LOG"), ws.path("B.LOG"), ws.path("OUT")},
-                    [] { sys::inject_fault(sys::Call::open, 5, ENOENT); });
+                    [] { sys::inject_fault(sys::Call::open, 6, ENOENT); });
   EXPECT_EQ(r.status, 255);
   EXPECT_NE(r.errors.find("\x82\xb7\x81" "B\r\nError :Can't Open " + ws.path("B.LOG") + " \r\n"),
             std::string::npos) << r.errors;
@@ -271,6 +281,108 @@ TEST(Faults, ReplacementFailingHalfWay) {
     EXPECT_EQ(setup.ws.temp_files(), Names{});
   }
 }
+
+#ifdef _WIN32
+TEST(Faults, APipeAsALogIsKeptOrTheRunFails) { POSIX_ONLY("/dev/fd names"); }
+#else
+// A pipe as a log, named through /dev/fd: its bytes go into the copy of the
+// logs that are no regular files, the first temporary name. Every call
+// failed in turn: a failure to read the pipe or to keep its bytes ends the
+// run with the pipe's name (during the copy, as any read of a log there,
+// with the output's), and the output stays as it was.
+TEST(Faults, APipeAsALogIsKeptOrTheRunFails) {
+  OutputAmongLogs setup;
+  const Workspace& ws = setup.ws;
+  const std::string piped = note_text(2, "AAA", 1, "through a pipe\r\n");
+  int ends[2] = {-1, -1};
+  std::string pipe_name;
+  auto new_pipe = [&] {
+    if (ends[0] >= 0) ::close(ends[0]);
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], piped.data(), piped.size()), static_cast<ssize_t>(piped.size()));
+    ::close(ends[1]);
+    pipe_name = "/dev/fd/" + std::to_string(ends[0]);
+  };
+  new_pipe();
+  const Names args{pipe_name, ws.path("A.LOG"), setup.out, setup.out};
+  const std::string copies = ws.tmp.file("TEMP2");
+  // What a run gives with every log, and with one passed over that cannot be opened.
+  std::map<std::string, std::string> without;
+  std::string with_pipe;
+  for (const std::string& left_out : {std::string(), pipe_name, ws.path("A.LOG")}) {
+    setup.reset();
+    new_pipe();
+    Names some;
+    for (const std::string& name : args) {
+      if (name != left_out) some.push_back(name);
+    }
+    auto r = run_here(ws, some);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    (left_out.empty() ? with_pipe : without[left_out]) = testing_support::read_file(setup.out);
+  }
+  ASSERT_NE(with_pipe.find("through a pipe"), std::string::npos);
+  size_t first_temporary_call = 0;  // the temporary file's name is sought: the copy begins
+  fault_walk::Walk walk;
+  walk.prepare = [&] {
+    setup.reset();
+    new_pipe();
+  };
+  walk.run = [&](OutputStream& err) { return run_with_names(args, err); };
+  walk.errors = [](sys::Call kind) {
+    if (kind == sys::Call::allocation) return std::vector<int>{ENOMEM};
+    if (kind == sys::Call::write) return std::vector<int>{EIO, ENOSPC};
+    return std::vector<int>{EIO, ENOENT};
+  };
+  walk.check = [&](const fault_walk::FaultPoint& p, const fault_walk::Outcome& r) {
+    std::string now = testing_support::read_file(setup.out);
+    bool on_pipe = p.file == pipe_name || p.file == copies;
+    if (r.status == 0) {
+      // A log that cannot be opened is passed over, the pipe as any other.
+      bool passed_over = (p.kind == sys::Call::open || p.kind == sys::Call::fstat) && without.count(p.file) &&
+                         p.index < first_temporary_call;
+      EXPECT_EQ(now, passed_over ? without[p.file] : with_pipe);
+    } else {
+      EXPECT_EQ(now, setup.old_bytes);
+      EXPECT_EQ(r.status, 255) << r.errors;
+      if (on_pipe && p.index < first_temporary_call) {
+        EXPECT_TRUE(fault_walk::ends_with(r.errors, formatted(kCannotRead, pipe_name))) << r.errors;
+      } else if (on_pipe && p.kind == sys::Call::open) {
+        // The temporary file's first try is the copy's name, which it finds taken.
+        EXPECT_TRUE(fault_walk::ends_with(r.errors, formatted(kCannotOpen, copies))) << r.errors;
+      } else if (on_pipe) {
+        EXPECT_TRUE(fault_walk::ends_with(r.errors, formatted(kCannotUpdate, setup.out))) << r.errors;
+      }
+    }
+    if (p.kind != sys::Call::unlink) {
+      EXPECT_EQ(ws.temp_files(), Names{});
+    }
+  };
+  const char* outer = std::getenv("TMP");
+  std::string old_tmp = outer ? outer : "";
+  ::setenv("TMP", ws.tmp.path().c_str(), 1);
+  setup.reset();
+  new_pipe();
+  auto traced = fault_walk::run_captured([&](OutputStream& err) { return run_with_names(args, err); },
+                                         [] { sys::start_trace(); });
+  // The temporary directory is looked up for the copy of the pipe, then for the temporary file.
+  for (int lookups = 0; first_temporary_call < traced.trace.size(); ++first_temporary_call) {
+    if (traced.trace[first_temporary_call].file == ws.tmp.path() && ++lookups == 2) break;
+  }
+  auto result = fault_walk::walk_faults(walk);
+  if (outer) {
+    ::setenv("TMP", old_tmp.c_str(), 1);
+  } else {
+    ::unsetenv("TMP");
+  }
+  ::close(ends[0]);
+  ASSERT_LT(first_temporary_call, traced.trace.size());
+  EXPECT_EQ(result.clean.status, 0) << result.clean.errors;
+  bool writes_copies = false;
+  for (const sys::TracedCall& call : result.clean.trace) writes_copies |= call.kind == sys::Call::write && call.file == copies;
+  EXPECT_TRUE(writes_copies);
+  std::printf("notepick, a pipe as a log: %zu fault points, %zu faulted runs\n", result.calls, result.runs);
+}
+#endif
 
 TEST(Faults, NoMemoryForARecordOrForTheSortEndsTheRun) {
   Workspace ws;
@@ -359,49 +471,70 @@ TEST(Faults, AnInterruptRemovesTheTemporaryFileAndLeavesTheOutput) {
   POSIX_ONLY("FIFOs, fork or signals sent to a process");
 }
 #else
-// The log FIFO.LOG is a FIFO: the scan reads what the test writes into it, and
-// copying its note later waits for a writer that never comes, with the
-// temporary file in place. Then the signal arrives.
+// A FIFO holds the run while a scratch file is in place, and then the signal
+// arrives. As a log, FIFO.LOG is read into the copy of the logs that are no
+// regular files while the test keeps it open; as the output, it waits for a
+// reader once the temporary file holds the notes.
 TEST(Faults, AnInterruptRemovesTheTemporaryFileAndLeavesTheOutput) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    Workspace ws;
-    ws.put_fixture("A.LOG");
-    std::string old = kOldNote;
-    ws.put("OUT.LOG", old);
-    std::string fifo = ws.path("FIFO.LOG");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::string tmp_env = "TMP=" + ws.tmp.path();
-    Child child;
-    child.pid = ::fork();
-    ASSERT_GE(child.pid, 0);
-    if (child.pid == 0) {
-      int null = ::open("/dev/null", O_RDWR);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      sigset_t none;
-      sigemptyset(&none);
-      ::sigprocmask(SIG_SETMASK, &none, nullptr);
-      ::signal(sig, SIG_DFL);
-      if (::chdir(ws.work.path().c_str()) != 0) ::_exit(126);
-      ::putenv(tmp_env.data());
-      ::execl(NOTEPICK_PATH, NOTEPICK_PATH, "FIFO.LOG", "A.LOG", "OUT.LOG", "OUT.LOG", static_cast<char*>(nullptr));
-      ::_exit(127);
+  struct Stage {
+    const char* what;
+    std::vector<const char*> args;
+  };
+  const Stage stages[] = {{"a FIFO's copy", {"FIFO.LOG", "A.LOG", "OUT.LOG", "OUT.LOG"}},
+                          {"the temporary file", {"A.LOG", "OUT.LOG", "FIFO.LOG"}}};
+  for (const Stage& stage : stages) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(stage.what) + ", signal " + std::to_string(sig));
+      Workspace ws;
+      ws.put_fixture("A.LOG");
+      std::string old = kOldNote;
+      ws.put("OUT.LOG", old);
+      std::string fifo = ws.path("FIFO.LOG");
+      ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+      std::string tmp_env = "TMP=" + ws.tmp.path();
+      std::vector<const char*> argv{NOTEPICK_PATH};
+      argv.insert(argv.end(), stage.args.begin(), stage.args.end());
+      argv.push_back(nullptr);
+      Child child;
+      child.pid = ::fork();
+      ASSERT_GE(child.pid, 0);
+      if (child.pid == 0) {
+        int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::signal(sig, SIG_DFL);
+        if (::chdir(ws.work.path().c_str()) != 0) ::_exit(126);
+        ::putenv(tmp_env.data());
+        ::execv(NOTEPICK_PATH, const_cast<char* const*>(argv.data()));
+        ::_exit(127);
+      }
+      int writer = -1;
+      if (stage.args[0] == std::string("FIFO.LOG")) {
+        ASSERT_TRUE(wait_until([&] { return (writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }));
+        std::string log = note_text(3, "AAA", 1, "first in order\r\n");
+        ASSERT_EQ(::write(writer, log.data(), log.size()), static_cast<ssize_t>(log.size()));
+        // The writer stays open: the run reads on, its copy in place.
+        ASSERT_TRUE(wait_until([&] {
+          Names temp = ws.temp_files();
+          return !temp.empty() && testing_support::read_file(ws.tmp.file(temp[0])) == log;
+        }));
+      } else {
+        ASSERT_TRUE(wait_until([&] { return !ws.temp_files().empty(); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let it reach the FIFO
+      }
+      ASSERT_EQ(::kill(child.pid, sig), 0);
+      int wstatus = 0;
+      ASSERT_TRUE(wait_until([&] { return ::waitpid(child.pid, &wstatus, WNOHANG) == child.pid; }));
+      child.pid = -1;
+      if (writer >= 0) ::close(writer);
+      EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == sig);
+      EXPECT_EQ(ws.temp_files(), Names{});
+      EXPECT_EQ(ws.read("OUT.LOG"), old);
+      EXPECT_EQ(ws.files(), (Names{"A.LOG", "FIFO.LOG", "OUT.LOG"}));
     }
-    int writer = -1;
-    ASSERT_TRUE(wait_until([&] { return (writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }));
-    std::string log = note_text(3, "AAA", 1, "first in order\r\n");
-    ASSERT_EQ(::write(writer, log.data(), log.size()), static_cast<ssize_t>(log.size()));
-    ::close(writer);
-    ASSERT_TRUE(wait_until([&] { return !ws.temp_files().empty(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let it reach the FIFO again
-    ASSERT_EQ(::kill(child.pid, sig), 0);
-    int wstatus = 0;
-    ASSERT_TRUE(wait_until([&] { return ::waitpid(child.pid, &wstatus, WNOHANG) == child.pid; })) << sig;
-    child.pid = -1;
-    EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == sig) << sig;
-    EXPECT_EQ(ws.temp_files(), Names{}) << sig;
-    EXPECT_EQ(ws.read("OUT.LOG"), old) << sig;
-    EXPECT_EQ(ws.files(), (Names{"A.LOG", "FIFO.LOG", "OUT.LOG"})) << sig;
   }
 }
 #endif

@@ -16,12 +16,20 @@ inline std::string fixture(const std::string& name) {
   return testing_support::read_file(std::string(FIXTURES_DIR) + "/notepick/" + name);
 }
 
+inline bool is_lock_file(const std::string& name) {
+  const std::string suffix = ".npk-lock";
+  return name[0] == '.' && name.size() > suffix.size() &&
+         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The names in `dir` but for the lock files that every output keeps beside
+// it by design (the lock's own tests look for them).
 inline std::vector<std::string> entries(const std::string& dir) {
   std::vector<std::string> names;
   if (DIR* d = ::opendir(dir.c_str())) {
     while (dirent* e = ::readdir(d)) {
       std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
+      if (name != "." && name != ".." && !is_lock_file(name)) names.push_back(name);
     }
     ::closedir(d);
   }
