@@ -10,7 +10,11 @@ TextForm text_form_of_locale() { return locale_is_shift_jis() ? TextForm::shift_
 
 TextOutput::TextOutput(int fd, TextForm form)
     : form_(form), out_(fd, form == TextForm::shift_jis ? StreamMode::text : StreamMode::binary, OutputStream::kBlockSize,
-                        false) {}
+                        false) {
+  // A Windows console shows UTF-8 text as the other tools' messages: given
+  // to it as UTF-16. Shift JIS bytes it shows by its own code page.
+  if (form == TextForm::utf8 && is_utf16_console(fd)) out_.set_console_text();
+}
 
 TextOutput& TextOutput::text(std::string_view utf8) {
   if (form_ == TextForm::utf8) {

@@ -83,6 +83,20 @@ TEST(CardReader, LongLinesAndCardsAcrossBlocks) {
   EXPECT_EQ(joined(s), input);
 }
 
+TEST(CardReader, ACardTooLongToHoldIsSkipped) {
+  std::string input = "#S\r\n" + std::string(CardReader::kMaxCardBytes, 'x') + "\r\n#E\r\n#S\r\n#E\r\n";
+  InputStream in(input, StreamMode::binary);
+  CardReader reader(in);
+  RawCard card;
+  EXPECT_EQ(reader.next(card), CardRead::too_long);
+  EXPECT_EQ(card.line, 1u);
+  EXPECT_TRUE(card.bytes.empty());
+  ASSERT_EQ(reader.next(card), CardRead::card);
+  EXPECT_EQ(card.line, 4u);
+  EXPECT_EQ(card.bytes, "#S\r\n#E\r\n");
+  EXPECT_EQ(reader.next(card), CardRead::end);
+}
+
 TEST(CardReader, FileOfTheFixtures) {
   std::string bytes = testing_support::read_file(FIXTURES_DIR "/logcard/session.card");
   Split s = split(bytes);
