@@ -29,6 +29,7 @@
 using namespace notepick;
 using notepick_test::fixture;
 using notepick_test::note_text;
+using notepick_test::wait_until;
 using notepick_test::Workspace;
 using Names = std::vector<std::string>;
 
@@ -455,14 +456,6 @@ struct Child {
     }
   }
 };
-
-bool wait_until(const std::function<bool()>& done) {
-  for (int i = 0; i < 2000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
 
 #endif
 

@@ -19,6 +19,7 @@
 
 using notepick_test::fixture;
 using notepick_test::note_text;
+using notepick_test::wait_until;
 using notepick_test::Workspace;
 using Names = std::vector<std::string>;
 
@@ -31,14 +32,6 @@ const std::string kFifoNote = note_text(3, "AAA", 1, "through the FIFO\r\n");
 TEST(LogsAsScanned, ALogChangedBetweenScanAndCopy) { POSIX_ONLY("FIFOs"); }
 TEST(LogsAsScanned, AFifoOrAPipeGivesWhatTheSameBytesInAFileGive) { POSIX_ONLY("FIFOs or /dev/stdin"); }
 #else
-bool wait_until(const std::function<bool()>& done) {
-  for (int i = 0; i < 2000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
-
 // Runs `notepick X.LOG FIFO.LOG OUT` and holds it once X.LOG is scanned: the
 // run then waits for FIFO.LOG's writer, which comes after `change` ran.
 testing_support::RunResult run_held(const Workspace& ws, const std::function<void()>& change) {

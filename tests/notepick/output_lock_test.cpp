@@ -23,6 +23,7 @@
 #include "workspace.h"
 
 using notepick_test::note_text;
+using notepick_test::wait_until;
 using notepick_test::Workspace;
 using Names = std::vector<std::string>;
 
@@ -114,14 +115,6 @@ TEST(OutputLock, TheLockFileStandsBesideTheOutputWithinTheNameLimit) {
 #ifdef _WIN32
 TEST(OutputLock, AWaitingRunSaysSoAtATerminal) { POSIX_ONLY("pseudo-terminals or /proc/locks"); }
 #else
-bool wait_until(const std::function<bool()>& done) {
-  for (int i = 0; i < 2000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
-
 // Whether /proc/locks shows a process waiting for the lock of the file
 // with inode `inode`.
 bool someone_waits_for(ino_t inode) {

@@ -5,7 +5,10 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -35,6 +38,16 @@ inline std::vector<std::string> entries(const std::string& dir) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Polls `done` for up to ten seconds: for a test that waits on another
+// process it cannot hear from.
+inline bool wait_until(const std::function<bool()>& done) {
+  for (int i = 0; i < 2000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
 }
 
 struct Workspace {
