@@ -7,6 +7,7 @@
 #include "common/report.h"
 #include "common/terminal_text.h"
 #include "notepick/messages.h"
+#include "notepick/notepick_report.h"
 #include "notepick/run.h"
 
 int main(int argc, char** argv) {

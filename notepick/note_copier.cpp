@@ -20,7 +20,8 @@ constexpr int kHeaderLines = 4;
 constexpr int kTrailerLines = 2;
 
 // The logs kept open while notes are copied: notes in sorted order come from
-// log after log, and opening one for every note cost more than the copying.
+// log after log, and opening a log for each note would cost more than
+// copying it.
 constexpr size_t kOpenLogs = 32;
 
 // A note's bytes as its log holds them: one read of as much as the note can
@@ -31,8 +32,8 @@ class NoteBytes {
  public:
   static constexpr size_t kMaxExtent = (kHeaderLines + kTrailerLines) * kLineMax + UINT16_MAX;
 
-  // False when the log could not be read. Positioned reads: a seek before
-  // each note was as many calls again.
+  // False when the log could not be read. Positioned reads, so that a note
+  // takes one call rather than a seek and a read.
   bool read(int fd, uint64_t offset, size_t extent) {
     at_ = size_ = 0;
     while (size_ < extent) {

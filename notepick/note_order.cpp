@@ -14,21 +14,42 @@ namespace notepick {
 
 namespace {
 
-template <typename T>
-int descending(T a, T b) {
-  return a > b ? -1 : a < b ? 1 : 0;
+// A note's place in the order as integers, so that the sort compares no
+// texts and reads no record, which with many notes would be most of its time
+// (notepick's row in bench/run).
+struct SortKey {
+  uint64_t first;   // the forum code's rank, the base-note number, the marker number descending
+  uint32_t log;     // the log name's rank, descending
+  uint64_t offset;  // descending
+  const NoteRecord* note;
+};
+
+// The order of the notes, stated once: forum code ascending, base-note
+// number ascending, marker number descending, log name descending, and last
+// the offset descending. The forum code and the log name come as their ranks
+// in byte order among the texts compared.
+SortKey sort_key(const NoteRecord& note, uint32_t code_rank, uint32_t log_rank) {
+  uint64_t number = static_cast<uint16_t>(note.base_note_number + 0x8000);  // ascending
+  uint64_t marker = static_cast<uint16_t>(0x7FFF - note.marker_number);   // descending
+  return {uint64_t{code_rank} << 32 | number << 16 | marker, ~log_rank, ~note.note_offset, &note};
+}
+
+bool key_less(const SortKey& a, const SortKey& b) {
+  if (a.first != b.first) return a.first < b.first;
+  if (a.log != b.log) return a.log < b.log;
+  return a.offset < b.offset;
 }
 
 }  // namespace
 
+// Two records rank their own texts: 0 and 1, or 0 for both when they are
+// equal (strcmp and std::string compare unsigned bytes).
 int compare_notes(const NoteRecord& a, const NoteRecord& b, const std::vector<std::string>& log_names) {
-  if (int c = std::strcmp(a.forum_code, b.forum_code)) return c;  // strcmp compares unsigned bytes
-  if (a.base_note_number != b.base_note_number) return a.base_note_number < b.base_note_number ? -1 : 1;
-  if (int c = descending(a.marker_number, b.marker_number)) return c;
-  if (a.log_index != b.log_index) {
-    if (int c = log_names[b.log_index].compare(log_names[a.log_index])) return c;
-  }
-  return descending(a.note_offset, b.note_offset);
+  int code = std::strcmp(a.forum_code, b.forum_code);
+  int log = a.log_index == b.log_index ? 0 : log_names[a.log_index].compare(log_names[b.log_index]);
+  SortKey key_a = sort_key(a, code > 0, log > 0);
+  SortKey key_b = sort_key(b, code < 0, log < 0);
+  return key_less(key_a, key_b) ? -1 : key_less(key_b, key_a) ? 1 : 0;
 }
 
 NoteList note_pointers(const NotepickRun& run) {
@@ -40,23 +61,6 @@ NoteList note_pointers(const NotepickRun& run) {
 }
 
 namespace {
-
-// A note's place in compare_notes' order as integers, so that the sort
-// compares no texts and reads no record: each distinct forum code and log
-// name is ranked once. With many notes the string compares through the
-// pointers took a sixth of a run.
-struct SortKey {
-  uint64_t first;   // the forum code's rank, the base-note number, the marker number descending
-  uint32_t log;     // the log name's rank, descending
-  uint64_t offset;  // descending
-  const NoteRecord* note;
-};
-
-bool key_less(const SortKey& a, const SortKey& b) {
-  if (a.first != b.first) return a.first < b.first;
-  if (a.log != b.log) return a.log < b.log;
-  return a.offset < b.offset;
-}
 
 // The forum codes' ranks in byte order (string_view compares unsigned bytes,
 // as strcmp does).
@@ -91,12 +95,7 @@ void sort_by_keys(const NotepickRun& run, NoteList& notes) {
   std::vector<uint32_t> log_rank = rank_logs(run.log_names);
   std::vector<SortKey> keys;
   keys.reserve(notes.size());
-  for (const NoteRecord* note : notes) {
-    uint64_t number = static_cast<uint16_t>(note->base_note_number + 0x8000);  // ascending
-    uint64_t marker = static_cast<uint16_t>(0x7FFF - note->marker_number);   // descending
-    keys.push_back({uint64_t{code_rank[note->forum_code]} << 32 | number << 16 | marker,
-                    ~log_rank[note->log_index], ~note->note_offset, note});
-  }
+  for (const NoteRecord* note : notes) keys.push_back(sort_key(*note, code_rank[note->forum_code], log_rank[note->log_index]));
   std::sort(keys.begin(), keys.end(), key_less);
   for (size_t i = 0; i < keys.size(); ++i) notes[i] = keys[i].note;
 }

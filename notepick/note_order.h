@@ -15,6 +15,7 @@ using NoteList = std::vector<const NoteRecord*>;
 // ascending, marker number descending, log name descending, and last the
 // offset descending, so that of two equal captures in one log the later one
 // comes first. Only the very same note of the very same log compares equal.
+// The sort's integer keys come from the same statement of the order.
 int compare_notes(const NoteRecord& a, const NoteRecord& b, const std::vector<std::string>& log_names);
 
 // One pointer per record; throws std::bad_alloc when there is no room.

@@ -1,7 +1,6 @@
 #include "notepick/notepick_report.h"
 
 #include "notepick/messages.h"
-#include "notepick/run.h"
 
 namespace notepick {
 
@@ -47,6 +46,16 @@ int write_message(OutputStream& err, const NotepickOutcome& outcome) {
 }
 
 }  // namespace
+
+void print_usage(OutputStream& err) {
+  err.write("\n");
+  err.write(kBanner);
+  err.write(kUsageIntro);
+  err.write(kUsageHeading);
+  err.write(kUsageCommand);
+  err.write(kUsageLogs);
+  err.write(kUsageOutput);
+}
 
 int report_notepick_outcome(OutputStream& err, const NotepickOutcome& outcome) {
   int status = write_message(err, outcome);

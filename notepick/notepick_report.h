@@ -31,6 +31,9 @@ struct NotepickOutcome {
   bool ended() const { return end != NotepickEnd::done; }
 };
 
+// The usage text, for too few arguments and for --help.
+void print_usage(OutputStream& err);
+
 // Writes the outcome's message (none for `done` and `no_notes`), flushed,
 // and returns the exit status: 0 done, 1 no temporary name, else 255.
 int report_notepick_outcome(OutputStream& err, const NotepickOutcome& outcome);

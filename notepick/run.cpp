@@ -134,16 +134,6 @@ NotepickOutcome run_steps(std::span<const char* const> args, OutputStream& err) 
 
 }  // namespace
 
-void print_usage(OutputStream& err) {
-  err.write("\n");
-  err.write(kBanner);
-  err.write(kUsageIntro);
-  err.write(kUsageHeading);
-  err.write(kUsageCommand);
-  err.write(kUsageLogs);
-  err.write(kUsageOutput);
-}
-
 int run_notepick(std::span<const char* const> args, OutputStream& err) {
   NotepickOutcome outcome;
   try {

@@ -13,6 +13,4 @@ namespace notepick {
 // (see report_notepick_outcome).
 int run_notepick(std::span<const char* const> args, OutputStream& err);
 
-void print_usage(OutputStream& err);
-
 }  // namespace notepick
