@@ -129,6 +129,23 @@ TEST(InterruptedAdd, KilledAtRandomPointsLeavesEachFileWhollyInOrOut) {
   }
 }
 
+// A file size limit makes the archive's writes fail as a full disk does:
+// the file being added is left out whole, those before it stay, the rest
+// are not tried.
+TEST(InterruptedAdd, AFailedArchiveWriteLeavesTheFileOut) {
+  Files files;
+  TempDir dir;
+  std::string archive = dir.file("a.db");
+  ASSERT_EQ(wait_for(start_add(archive, {files.names[0]})), 0);
+  testing_support::RunResult r = testing_support::run(
+      "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 256; exec \"$0\" \"$@\"", CARDBASE_PATH, "add", archive,
+                  files.names[0], files.names[1], files.names[2]});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors, "Error: " + archive + ": disk I/O error\ncards added: 0, already there: " +
+                          std::to_string(kCardsPerFile) + ", left out: 0\n");
+  EXPECT_EQ(check_whole_files(archive), 1);
+}
+
 TEST(InterruptedAdd, TwoAddsAtOnceLoseNothing) {
   Files files;
   for (int round = 0; round < 5; ++round) {
