@@ -78,6 +78,10 @@ CardFileResult CardFile::begin() {
     return failed(CardFileEnd::cannot_open, errno);
   }
   if (!made_name_ && !take_over_ownership(fresh_.fd(), target_.st)) return failed(CardFileEnd::cannot_open, errno);
+  // Nothing was written through it; closed first, as Windows removes no
+  // name while it is open.
+  sys::close(card_fd_);
+  card_fd_ = -1;
   if (made_name_) {
     // The name stays free until the cards take it.
     SignalBlock block;
@@ -85,9 +89,6 @@ CardFileResult CardFile::begin() {
     made_name_ = false;
     card_removal_.disarm();
   }
-  // Nothing was written through it.
-  sys::close(card_fd_);
-  card_fd_ = -1;
   return {};
 }
 
