@@ -113,6 +113,8 @@ bool InputStream::fill() {
       return false;
     }
     if (n == 0) eof_ = true;
+    bytes_read_ += static_cast<size_t>(n);
+    if (progress_ && n > 0) progress_->read_to(bytes_read_);
     got = held + static_cast<size_t>(n);
     // A block that held only the head of a character reads on.
     if (conversion_) got = conversion_->convert(dest, got, eof_);

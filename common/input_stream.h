@@ -18,6 +18,7 @@
 
 #include "common/line.h"
 #include "common/line_starts.h"
+#include "common/status_line.h"
 
 enum class StreamMode { text, binary };
 
@@ -139,6 +140,13 @@ class InputStream {
   // limit.
   void read_through(ByteConversion& conversion);
 
+  // The bytes read from the file so far (as the file holds them) are told to
+  // `progress` now and after each block read; it must outlast the stream.
+  void tell_reads_to(ReadProgress& progress) {
+    progress_ = &progress;
+    if (bytes_read_ > 0) progress.read_to(bytes_read_);
+  }
+
  private:
   static constexpr size_t kShortLine = 64;
   static_assert(kShortLine <= sizeof LineBuffer::text);
@@ -183,4 +191,6 @@ class InputStream {
   int error_ = 0;
   char byte_before_ = '\n';  // the byte before buffer_[0]
   ByteConversion* conversion_ = nullptr;
+  ReadProgress* progress_ = nullptr;
+  uint64_t bytes_read_ = 0;  // from the file, before any conversion
 };

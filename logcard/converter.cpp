@@ -8,6 +8,7 @@
 #include "common/files.h"
 #include "common/input_stream.h"
 #include "common/log_head.h"
+#include "common/terminal_text.h"
 #include "common/utf8_log.h"
 #include "logcard/line_loop.h"
 #include "logcard/logcard_report.h"
@@ -63,15 +64,15 @@ LogcardOutcome load_tables(LogcardRun& run) {
   return {};
 }
 
-LogcardOutcome end_run(LogcardRun& run, CardFile& card, const char* card_name) {
+LogcardOutcome end_run(LogcardRun& run, CardFile& card, const char* card_name, OutputStream& err) {
   run.own_tables = LookupTables{};
   run.in.close();
   if (int e = run.out.close()) return failed(LogcardEnd::write_failed, e);
   CardFileResult placed = card.finish();
   if (!placed.ok()) return card_file_failed(placed, card_name);
   const MessageState& msg = run.msg;
-  if (msg.message_count != 0) run.err.format(kMessageSummary, msg.message_count);
-  if (msg.mail_count != 0) run.err.format(kMailSummary, msg.mail_count);
+  if (msg.message_count != 0) err.format(kMessageSummary, msg.message_count);
+  if (msg.mail_count != 0) err.format(kMailSummary, msg.mail_count);
   return {};
 }
 
@@ -97,7 +98,11 @@ LogcardOutcome run_with_files(std::span<const char* const> args, OutputStream& e
   if (!step.ok()) return card_file_failed(step, card_name);
   OutputStream out(card.fd(), StreamMode::text, OutputStream::kFileBlockSize, false);
 
-  LogcardRun run(in, out, err);
+  // At a terminal the marks give way to a status line, decided once a run;
+  // elsewhere they go out as they come.
+  const bool status_line = is_terminal(err.fd());
+  OutputStream no_marks(-1, StreamMode::text, 16, false);
+  LogcardRun run(in, out, status_line ? no_marks : err);
   run.options = std::move(options);
   LogcardOutcome loaded = load_tables(run);
   if (loaded.end != LogcardEnd::done) return loaded;
@@ -112,13 +117,18 @@ LogcardOutcome run_with_files(std::span<const char* const> args, OutputStream& e
   }
 
   StretchPlan plan = utf8_log ? StretchPlan{} : plan_stretches(log_fd, kLogStretchSize, kMostLogHelpers);
+  uint64_t log_size = 0;
+  if (status_line) regular_file_size(log_fd, log_size);
+  StatusLine status(err, run.msg, log_size);
+  if (status_line) in.tell_reads_to(status);
   ParallelOutcome outcome;
   if (plan.helpers > 0) {
-    outcome = convert_log_in_parallel(run, plan);
+    outcome = convert_log_in_parallel(run, plan, status_line ? &status : nullptr);
   } else {
     outcome.stop = convert_log(run, SkipPolicy::plain_lines);
     outcome.read_error = in.error();
   }
+  if (status_line) status.finish();
   if (utf8.replaced() > 0) {
     if (run.msg.message_count != 0 || run.msg.mail_count != 0) err.write("\n");  // after the marks
     err.format(kUtf8LogReplaced, utf8.replaced(), log_name);
@@ -131,7 +141,7 @@ LogcardOutcome run_with_files(std::span<const char* const> args, OutputStream& e
     case Stop::none:
       break;
   }
-  return end_run(run, card, card_name);
+  return end_run(run, card, card_name, err);
 }
 
 }  // namespace

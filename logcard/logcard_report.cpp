@@ -45,4 +45,19 @@ int report_logcard_outcome(OutputStream& err, const LogcardOutcome& outcome) {
   return kProcessing;
 }
 
+void StatusLine::read_to(uint64_t offset) {
+  offset_ = offset;
+  if ((msg_.message_count != 0 || msg_.mail_count != 0) && pace_.due(offset)) draw(offset);
+}
+
+void StatusLine::finish() {
+  if (msg_.message_count != 0 || msg_.mail_count != 0) draw(offset_);
+}
+
+void StatusLine::draw(uint64_t offset) {
+  err_.format(kStatusLine, msg_.message_count, msg_.mail_count);
+  if (log_size_ != 0) err_.format(kStatusShare, percent_read(offset, log_size_));
+  err_.flush();
+}
+
 }  // namespace logcard

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "common/output_stream.h"
+#include "common/status_line.h"
 #include "logcard/options.h"
+#include "logcard/run_state.h"
 
 namespace logcard {
 
@@ -34,5 +36,27 @@ struct LogcardOutcome {
 // write), 255 for too few arguments.
 int report_logcard_outcome(OutputStream& err, const LogcardOutcome& outcome);
 
+
+// The status line that stands for the marks when the standard error stream
+// is a terminal: the counts of `msg` and, for a regular file of `log_size`
+// bytes (0: none), the share read; none until the first message or mail.
+class StatusLine final : public ReadProgress {
+ public:
+  StatusLine(OutputStream& err, const MessageState& msg, uint64_t log_size)
+      : err_(err), msg_(msg), log_size_(log_size) {}
+
+  void read_to(uint64_t offset) override;
+  // Once more at the end of the loop.
+  void finish();
+
+ private:
+  void draw(uint64_t offset);
+
+  OutputStream& err_;
+  const MessageState& msg_;
+  const uint64_t log_size_;
+  uint64_t offset_ = 0;  // the log read so far
+  StatusPace pace_;
+};
 
 }  // namespace logcard

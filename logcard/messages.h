@@ -37,6 +37,11 @@ inline constexpr char kHelpForumList[] = "\t\t [/B]  \x81" "c  /B\x89\xef\x8b" "
 inline constexpr char kHelpUsage[] = "\t\t [/?]  \x81" "c  \x82\xb1\x82\xcc\x90\xe0\x96\xbe\n";
 // "1.3β", the banner's version, for --version.
 inline constexpr char kVersion[] = "1.3\x83\xc0";
+// At a terminal, in place of the marks: "\r処理中 メッセージ %d 個  メール %d 個",
+// then "  %d%%" (the share of the log read) when the log is a regular file.
+inline constexpr char kStatusLine[] =
+    "\r\x8f\x88\x97\x9d\x92\x86 \x83\x81\x83" "b\x83Z\x81[\x83W %d \x8c\xc2  \x83\x81\x81[\x83\x8b %d \x8c\xc2";
+inline constexpr char kStatusShare[] = "  %d%%";
 // "\n%4d 個のメッセージを処理しました。\n"
 inline constexpr char kMessageSummary[] = "\n%4d \x8c\xc2\x82\xcc\x83\x81\x83" "b\x83Z\x81[\x83W\x82\xf0\x8f\x88\x97\x9d\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81" "B\n";
 // "\n%4d 個のメール　　を処理しました。\n\n"  (two full-width spaces)

@@ -1,5 +1,6 @@
 #include "logcard/parallel.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <memory>
@@ -103,7 +104,8 @@ struct Converted {
 
 class Stretches {
  public:
-  Stretches(LogcardRun& run, const StretchPlan& plan) : run_(run), fd_(run.in.fd()), plan_(plan) {}
+  Stretches(LogcardRun& run, const StretchPlan& plan, ReadProgress* progress)
+      : run_(run), fd_(run.in.fd()), plan_(plan), progress_(progress) {}
 
   // Starts the helpers, writes the stretches as they come, and stops the
   // helpers again. With no helper at all, the loop alone converts the log.
@@ -145,6 +147,7 @@ class Stretches {
   LogcardRun& run_;
   const int fd_;
   const StretchPlan plan_;
+  ReadProgress* const progress_;
   std::atomic<uint64_t> bytes_read_ = 0;  // by the stretches' loops
 };
 
@@ -255,15 +258,17 @@ ParallelOutcome Stretches::write_stretches(OrderedWork<Converted>& work) {
       ends_run = convert_in_place(place, plan_.end_of(index), outcome);
     }
     if (run_.out.failed()) outcome.stop = Stop::write_failed;
+    if (progress_) progress_->read_to(std::min(plan_.end_of(index), plan_.log_size));
     if (ends_run || outcome.stop != Stop::none) break;
   }
+  if (progress_ && outcome.stop == Stop::none) progress_->read_to(plan_.log_size);  // the whole log
   return outcome;
 }
 
 }  // namespace
 
-ParallelOutcome convert_log_in_parallel(LogcardRun& run, const StretchPlan& plan) {
-  return Stretches(run, plan).convert();
+ParallelOutcome convert_log_in_parallel(LogcardRun& run, const StretchPlan& plan, ReadProgress* progress) {
+  return Stretches(run, plan, progress).convert();
 }
 
 }  // namespace logcard

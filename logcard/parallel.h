@@ -52,6 +52,7 @@ struct ParallelOutcome {
 // What convert_log does, for the log of run.in, a regular file read from its
 // start with positioned reads (the stream itself is not read), with run.out
 // and run.err as the outputs.
-ParallelOutcome convert_log_in_parallel(LogcardRun& run, const StretchPlan& plan);
+// `progress`, when given, is told of each stretch written.
+ParallelOutcome convert_log_in_parallel(LogcardRun& run, const StretchPlan& plan, ReadProgress* progress = nullptr);
 
 }  // namespace logcard

@@ -33,6 +33,12 @@ inline constexpr char kWaitingForLock[] = "%s: waiting for another notepick run\
 inline constexpr char kProgressStart[] = "%s ";
 inline constexpr char kNoteMark[] = ">";  // one per note, at its marker line
 inline constexpr char kFoundCount[] = " %d \x8c\x8f\x94\xad\x8c\xa9\n";  // " %d 件発見\n"
+// At a terminal, in place of the progress line: "\r%s %d 件" with " %d%%" (the
+// share read, for a regular file) while a log is scanned, and at its end
+// "\r%s %d 件発見" and an erase to the line's end.
+inline constexpr char kScanStatus[] = "\r%s %d \x8c\x8f";
+inline constexpr char kScanShare[] = " %d%%";
+inline constexpr char kScanFound[] = "\r%s %d \x8c\x8f\x94\xad\x8c\xa9\x1b[K\n";
 inline constexpr char kSorting[] =  // "ソート中です。\n"
     "\x83\\\x81[\x83g\x92\x86\x82\xc5\x82\xb7\x81" "B\n";
 inline constexpr char kRemovingDuplicates[] =  // "重複BaseNoteを削除します。\n"

@@ -1,5 +1,6 @@
 #include "notepick/notepick_report.h"
 
+#include "common/files.h"
 #include "notepick/messages.h"
 
 namespace notepick {
@@ -61,6 +62,39 @@ int report_notepick_outcome(OutputStream& err, const NotepickOutcome& outcome) {
   int status = write_message(err, outcome);
   err.flush();
   return status;
+}
+
+}  // namespace notepick
+
+namespace notepick {
+
+void report_scan_start(NotepickRun& run, const char* name) {
+  if (run.progress == ProgressForm::marks) run.err.format(kProgressStart, name);
+}
+
+void report_note_mark(NotepickRun& run) {
+  if (run.progress == ProgressForm::marks) run.err.write(kNoteMark);
+}
+
+void report_found_count(NotepickRun& run, const std::string& name) {
+  if (run.progress == ProgressForm::none) return;
+  if (run.progress == ProgressForm::marks) {
+    run.err.format(kFoundCount, run.note_count);
+  } else {
+    run.err.format(kScanFound, name.c_str(), run.note_count);
+  }
+  run.err.flush();
+}
+
+ScanStatus::ScanStatus(NotepickRun& run, const char* name, int fd) : run_(run), name_(name) {
+  if (run.progress == ProgressForm::status_line) regular_file_size(fd, size_);
+}
+
+void ScanStatus::read_to(uint64_t offset) {
+  if (!pace_.due(offset)) return;
+  run_.err.format(kScanStatus, name_, run_.note_count);
+  if (size_ != 0) run_.err.format(kScanShare, percent_read(offset, size_));
+  run_.err.flush();
 }
 
 }  // namespace notepick

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "common/output_stream.h"
+#include "common/status_line.h"
+#include "notepick/run_state.h"
 
 namespace notepick {
 
@@ -37,5 +39,26 @@ void print_usage(OutputStream& err);
 // Writes the outcome's message (none for `done` and `no_notes`), flushed,
 // and returns the exit status: 0 done, 1 no temporary name, else 255.
 int report_notepick_outcome(OutputStream& err, const NotepickOutcome& outcome);
+
+// A log's progress as its scan goes, in the run's progress form: its name
+// as the scan begins, a mark at each note's marker line, the count at its
+// end (the run's running total, once it holds the log's notes).
+void report_scan_start(NotepickRun& run, const char* name);
+void report_note_mark(NotepickRun& run);
+void report_found_count(NotepickRun& run, const std::string& name);
+
+// The status line of a log's scan at a terminal: the name, the running
+// total and the share of the log (`fd`, when a regular file) read.
+class ScanStatus final : public ReadProgress {
+ public:
+  ScanStatus(NotepickRun& run, const char* name, int fd);
+  void read_to(uint64_t offset) override;
+
+ private:
+  NotepickRun& run_;
+  const char* name_;
+  uint64_t size_ = 0;  // 0: not a regular file
+  StatusPace pace_;
+};
 
 }  // namespace notepick

@@ -42,7 +42,6 @@ bool is_among_logs(const std::vector<std::string>& names, const sys::Stat& outpu
 // without a word; false when a read failed.
 bool find_notes(int fd, std::vector<NotePlace>& places) {
   InputStream in(fd, StreamMode::binary, 0);
-  OutputStream marks(StreamMode::binary, 64);  // the progress marks, thrown away
   ScanFields fields;
   LineBuffer line;
   NoteState state = NoteState::before_note;
@@ -50,10 +49,9 @@ bool find_notes(int fd, std::vector<NotePlace>& places) {
     if (state == NoteState::before_note) in.take_plain_lines(note_line_leads());
     fields.line_offset = in.tell();
     if (!in.read_line(line)) break;
-    if (advance_note_state(state, line.text, fields, marks)) {
+    if (advance_note_state(state, line.text, fields) == NoteEvent::note_complete) {
       places.push_back({fields.pending.note_offset, fields.pending.body_length});
     }
-    marks.clear();
   }
   return !in.failed();
 }

@@ -53,12 +53,16 @@ std::optional<NotepickOutcome> scan_logs_in_parallel(NotepickRun& run, const std
                                                      bool (*output_among_logs)(const std::string& log,
                                                                                const std::string& output)) {
   const bool utf8_messages = run.err.utf8_messages();
+  // The marks are made with each log's scan; a status line only by this
+  // thread, as each log is done.
+  const ProgressForm progress = run.progress == ProgressForm::marks ? ProgressForm::marks : ProgressForm::none;
   // A log's scan is made anew: its records have moved into the run.
   OrderedWork<LogScan> scans(names.size() - 1, kLogsAhead + 1,
-                             [&names, utf8_messages](size_t index, std::unique_ptr<LogScan>& scan) {
+                             [&names, utf8_messages, progress](size_t index, std::unique_ptr<LogScan>& scan) {
                                scan.reset();
                                scan = std::make_unique<LogScan>();
                                scan->err.set_utf8_messages(utf8_messages);
+                               scan->run.progress = progress;
                                scan->result = scan_log_notes(scan->run, names[index].c_str(), SkipPolicy::plain_lines);
                              });
   if (scans.start(helpers) == 0) return std::nullopt;
@@ -79,7 +83,7 @@ std::optional<NotepickOutcome> scan_logs_in_parallel(NotepickRun& run, const std
     } catch (const std::bad_alloc&) {
       return no_memory;
     }
-    report_found_count(run);
+    report_found_count(run, names[i]);
   }
   return NotepickOutcome{};
 }

@@ -117,6 +117,8 @@ NotepickOutcome run_steps(std::span<const char* const> args, OutputStream& err) 
   NotepickRun run(err);
   LogCopies copies;
   run.copies = &copies;
+  // At a terminal a status line stands for the progress lines, decided once a run.
+  if (is_terminal(err.fd())) run.progress = ProgressForm::status_line;
   NotepickOutcome scanned = scan_logs(run, names);
   if (scanned.ended()) return scanned;
   if (run.note_count == 0) return {NotepickEnd::no_notes, {}};

@@ -90,10 +90,16 @@ struct ScanFields {
   HeadDigest head;  // of the pending note's lines so far
 };
 
+// How a scan shows its progress: a line per log with a mark per note, a
+// status line rewritten in place (at a terminal), or not at all (a helper
+// thread's scan, whose status the run's thread shows).
+enum class ProgressForm { marks, status_line, none };
+
 struct NotepickRun {
   explicit NotepickRun(OutputStream& error_stream) : err(error_stream) {}
 
   OutputStream& err;
+  ProgressForm progress = ProgressForm::marks;
   std::vector<std::string> log_names;  // each log argument once, as given
   std::vector<LogSeen> logs_seen;      // one for each of log_names
   // Where the logs that are no regular files go; none in a helper's run,

@@ -113,7 +113,7 @@ void split_length_line(char* line, NoteRecord& pending) {
   pending.body_length = static_cast<uint16_t>(to_int16(field_after(cursor, 1)));
 }
 
-bool advance_note_state(NoteState& state, char* line, ScanFields& fields, OutputStream& err) {
+NoteEvent advance_note_state(NoteState& state, char* line, ScanFields& fields) {
   switch (state) {
     case NoteState::before_note:
       if (starts_with(line, kNotePrefix)) {
@@ -123,31 +123,30 @@ bool advance_note_state(NoteState& state, char* line, ScanFields& fields, Output
         fields.pending.note_offset = fields.line_offset;
         state = NoteState::after_note_line;
       }
-      return false;
+      return NoteEvent::none;
     case NoteState::after_note_line:
       if (starts_with(line, kMarkerPrefix)) {
         fields.head.add(line);
         fields.pending.head_digest = fields.head.value();
         split_marker_line(line, fields.pending);
-        err.write(kNoteMark);
         state = NoteState::after_marker_line;
-        return false;
+        return NoteEvent::marker_seen;
       }
       // A line that is no marker line may be the Note line of the next note:
       // after a lone Note line (a note's last trailing line, in an output
       // read again) the note that follows must not go unseen.
       state = NoteState::before_note;
-      return advance_note_state(state, line, fields, err);
+      return advance_note_state(state, line, fields);
     case NoteState::after_marker_line:
       state = NoteState::after_title_line;
-      return false;
+      return NoteEvent::none;
     case NoteState::after_title_line:
       split_length_line(line, fields.pending);
       state = NoteState::before_note;
-      return true;
+      return NoteEvent::note_complete;
   }
   state = NoteState::before_note;  // a state from nowhere starts again
-  return false;
+  return NoteEvent::none;
 }
 
 NotepickOutcome scan_outcome(ScanResult result, const std::string& name) {
@@ -166,13 +165,8 @@ NotepickOutcome scan_outcome(ScanResult result, const std::string& name) {
 
 ScanResult scan_log_file(NotepickRun& run, const char* name, SkipPolicy skip) {
   ScanResult result = scan_log_notes(run, name, skip);
-  if (result == ScanResult::scanned) report_found_count(run);
+  if (result == ScanResult::scanned) report_found_count(run, name);
   return result;
-}
-
-void report_found_count(NotepickRun& run) {
-  run.err.format(kFoundCount, run.note_count);
-  run.err.flush();
 }
 
 ScanResult scan_log_notes(NotepickRun& run, const char* name, SkipPolicy skip) {
@@ -183,7 +177,9 @@ ScanResult scan_log_notes(NotepickRun& run, const char* name, SkipPolicy skip) {
   run.log_names.emplace_back(name);
   run.logs_seen.push_back(seen);
   if (log_looks_like_utf8(log)) run.err.format(kUtf8LogNotRead, name);
-  run.err.format(kProgressStart, name);
+  ScanStatus status(run, name, seen.copied ? -1 : log.fd());  // a share only of a regular file
+  if (run.progress == ProgressForm::status_line) log.tell_reads_to(status);
+  report_scan_start(run, name);
   NoteState state = NoteState::before_note;
   LineBuffer line;
   for (;;) {
@@ -191,7 +187,9 @@ ScanResult scan_log_notes(NotepickRun& run, const char* name, SkipPolicy skip) {
     if (state == NoteState::before_note) skip_lines(log, note_line_leads(), skip);
     run.scan.line_offset = log.tell();
     if (!log.read_line(line)) break;
-    if (!advance_note_state(state, line.text, run.scan, run.err)) continue;
+    NoteEvent event = advance_note_state(state, line.text, run.scan);
+    if (event == NoteEvent::marker_seen) report_note_mark(run);
+    if (event != NoteEvent::note_complete) continue;
     run.scan.pending.head_length = static_cast<uint16_t>(log.tell() - run.scan.pending.note_offset);
     if (!record_pending_note(run)) return ScanResult::no_memory;
   }

@@ -33,7 +33,6 @@ ScanResult scan_log_file(NotepickRun& run, const char* name, SkipPolicy skip);
 // caller writes with report_found_count once the run's count includes the
 // file's notes.
 ScanResult scan_log_notes(NotepickRun& run, const char* name, SkipPolicy skip);
-void report_found_count(NotepickRun& run);
 
 // The beginning of a Note line, and NUL: no other line begins a note, so
 // the lines before one can be passed over (InputStream::take_plain_lines).
@@ -47,10 +46,16 @@ enum class NoteState {
   after_title_line,   // the length line comes next and completes the note
 };
 
-// One step of the line machine. Returns true when `line` was the length line
-// that completes a note in `fields.pending`. The line is looked at up to its
-// first NUL byte and is cut into fields in place.
-bool advance_note_state(NoteState& state, char* line, ScanFields& fields, OutputStream& err);
+// What a line meant to the line machine.
+enum class NoteEvent {
+  none,
+  marker_seen,    // a marker line, where a note's progress mark goes
+  note_complete,  // the length line that completes the note in `fields.pending`
+};
+
+// One step of the line machine. The line is looked at up to its first NUL
+// byte and is cut into fields in place.
+NoteEvent advance_note_state(NoteState& state, char* line, ScanFields& fields);
 
 // Set the pending note's fields from one line each, cutting it at blanks.
 void split_note_line(char* line, NoteRecord& pending);

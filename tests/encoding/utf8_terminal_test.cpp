@@ -29,7 +29,8 @@ bool utf8_locale_installed() {
 }
 
 // What a UTF-8 terminal shows for messages written in Shift JIS, where the
-// `as_given` parts (in that order) were written unconverted.
+// `as_given` parts (each wherever it stands, as often as it stands there)
+// were written unconverted.
 std::string shown_on_terminal(const std::string& shift_jis, const std::vector<std::string>& as_given) {
   std::string shown;
   size_t at = 0;
@@ -38,14 +39,19 @@ std::string shown_on_terminal(const std::string& shift_jis, const std::vector<st
     EXPECT_TRUE(utf8_from_shift_jis(shift_jis.substr(at, end - at), utf8)) << shift_jis.substr(at, end - at);
     shown += utf8;
   };
-  for (const std::string& part : as_given) {
-    size_t found = shift_jis.find(part, at);
-    EXPECT_NE(found, std::string::npos) << part;
-    if (found == std::string::npos) break;
+  for (;;) {
+    size_t found = std::string::npos;
+    const std::string* part = nullptr;
+    for (const std::string& p : as_given) {
+      size_t f = shift_jis.find(p, at);
+      if (f < found || (f == found && part && p.size() > part->size())) found = f, part = &p;
+    }
+    if (!part || found == std::string::npos) break;
     convert(found);
-    shown += part;
-    at = found + part.size();
+    shown += *part;
+    at = found + part->size();
   }
+  for (const std::string& p : as_given) EXPECT_NE(shift_jis.find(p), std::string::npos) << p;
   convert(shift_jis.size());
   return shown;
 }
@@ -101,8 +107,12 @@ TEST(Utf8Terminal, MessagesInUtf8OnlyOnAUtf8Terminal) {
     RunResult plain = run_on(t, ErrorChannel::terminal, "LC_ALL=C");
     RunResult shown = run_on(t, ErrorChannel::terminal, kUtf8Locale);
     SCOPED_TRACE(t.program + " " + (t.args.empty() ? "" : t.args.back()));
-    EXPECT_EQ(plain.errors, piped.errors);  // today's bytes, at a terminal too
-    EXPECT_EQ(shown.errors, shown_on_terminal(piped.errors, t.as_given));
+    // Today's bytes at a terminal too, but for the progress, which a status
+    // line shows there (see progress_test.cpp).
+    if (t.status != 0) {
+      EXPECT_EQ(plain.errors, piped.errors);
+    }
+    EXPECT_EQ(shown.errors, shown_on_terminal(plain.errors, t.as_given));
     EXPECT_NE(shown.errors.find(t.readable), std::string::npos) << shown.errors;
     EXPECT_NE(shown.errors.find("\r\n"), std::string::npos);  // line ends stay CR LF
     EXPECT_EQ(piped.status, t.status);

@@ -389,16 +389,15 @@ TEST(Faults, NoMemoryForARecordOrForTheSortEndsTheRun) {
   Workspace ws;
   ws.put_fixture("A.LOG");
   ws.put("OUT", kOldOutput);
-  // The check of the output takes two buffers (its read buffer and one for
-  // the marks it does not write), then come the log's read buffer and the
-  // records.
+  // The check of the output takes its read buffer, then come the log's read
+  // buffer and the records.
   auto r = run_here(ws, {ws.path("A.LOG"), ws.path("OUT")},
-                    [] { sys::inject_fault(sys::Call::allocation, 5, ENOMEM); });  // the second note's record
+                    [] { sys::inject_fault(sys::Call::allocation, 4, ENOMEM); });  // the second note's record
   EXPECT_EQ(r.status, 255);
   EXPECT_NE(r.errors.find("A.LOG >>not enough memory\r\n"), std::string::npos) << r.errors;
 
   r = run_here(ws, {ws.path("A.LOG"), ws.path("OUT")},
-               [] { sys::inject_fault(sys::Call::allocation, 7, ENOMEM); });  // after three records: the pointer array
+               [] { sys::inject_fault(sys::Call::allocation, 6, ENOMEM); });  // after three records: the pointer array
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.errors.substr(r.errors.size() - 19), "Not Enough Memory\r\n");
   EXPECT_EQ(ws.read("OUT"), kOldOutput);

@@ -91,14 +91,17 @@ TEST(SplitMarkerAndLengthLines, ReadTheirNumberField) {
   }
 }
 
-// Feeds lines to the machine; returns one result digit per line.
-std::string feed(const std::vector<std::string>& lines, NoteState& state, ScanFields& fields, OutputStream& err) {
+// Feeds lines to the machine; returns one result digit per line (1: a note
+// completed) and adds a progress mark to `marks` for each marker line seen.
+std::string feed(const std::vector<std::string>& lines, NoteState& state, ScanFields& fields, std::string& marks) {
   std::string results;
   uint64_t offset = 0;
   for (const std::string& text : lines) {
     std::string line = text;
     fields.line_offset = offset;
-    results += advance_note_state(state, line.data(), fields, err) ? '1' : '0';
+    NoteEvent event = advance_note_state(state, line.data(), fields);
+    results += event == NoteEvent::note_complete ? '1' : '0';
+    if (event == NoteEvent::marker_seen) marks += '>';
     offset += text.size();
   }
   return results;
@@ -128,21 +131,21 @@ TEST(AdvanceNoteState, RecognisesANoteByItsFirstFourLines) {
       {{note, std::string("[ BASE\0NOTE ] 2\r\n", 17)}, "00", ""},
   };
   for (const auto& c : cases) {
-    CapturedErrors err;
+    std::string marks;
     NoteState state = NoteState::before_note;
     ScanFields fields;
-    EXPECT_EQ(feed(c.lines, state, fields, err.stream), c.results) << c.lines.size() << " " << c.lines[0];
-    EXPECT_EQ(err.text(), c.marks);
+    EXPECT_EQ(feed(c.lines, state, fields, marks), c.results) << c.lines.size() << " " << c.lines[0];
+    EXPECT_EQ(marks, c.marks);
   }
 }
 
 TEST(AdvanceNoteState, FillsThePendingNoteAndResetsAStrayState) {
-  CapturedErrors err;
+  std::string marks;
   NoteState state = NoteState::before_note;
   ScanFields fields;
   std::vector<std::string> lines = {"junk\r\n", "Note 0012 x (PCOM01)\r\n", "[ BASENOTE ] 0003\r\n",
                                     "Title: t\r\n", "Size 345 bytes\r\n"};
-  EXPECT_EQ(feed(lines, state, fields, err.stream), "00001");
+  EXPECT_EQ(feed(lines, state, fields, marks), "00001");
   EXPECT_EQ(state, NoteState::before_note);
   EXPECT_EQ(fields.pending.note_offset, 6u);
   EXPECT_EQ(fields.pending.base_note_number, 12);
@@ -152,7 +155,7 @@ TEST(AdvanceNoteState, FillsThePendingNoteAndResetsAStrayState) {
 
   state = static_cast<NoteState>(7);
   std::string line = "Note 1 (A)\r\n";
-  EXPECT_FALSE(advance_note_state(state, line.data(), fields, err.stream));
+  EXPECT_EQ(advance_note_state(state, line.data(), fields), NoteEvent::none);
   EXPECT_EQ(state, NoteState::before_note);
 }
 
