@@ -1,9 +1,12 @@
 # Run by CPack after it made the Windows archive: it must hold what a user
 # unpacks, and the programs must need no DLL beyond Windows' own (a runtime
 # DLL left out shows only on a machine without mingw-w64, as a refusal to start).
-set(expected logcard.exe forumcard.exe notepick.exe README.md LICENSE.txt manual/logcard.html
-    manual/forumcard.html manual/notepick.html manual/cardfile.html examples/session1.log
-    examples/session2.log examples/handles.txt examples/forums.txt)
+set(programs logcard forumcard notepick cardbase)
+set(expected README.md LICENSE.txt manual/cardfile.html examples/session1.log examples/session2.log
+    examples/handles.txt examples/forums.txt)
+foreach(program IN LISTS programs)
+  list(APPEND expected ${program}.exe manual/${program}.html)
+endforeach()
 set(system_dlls kernel32 msvcrt ucrtbase user32 advapi32 shell32 ntdll bcrypt ws2_32)
 
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
@@ -24,7 +27,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
       message(FATAL_ERROR "${package} lacks ${top}/${file}")
     endif()
   endforeach()
-  foreach(program logcard forumcard notepick)
+  foreach(program IN LISTS programs)
     execute_process(COMMAND ${CPACK_ARCHIVE_OBJDUMP} -p ${unpacked}/${top}/${program}.exe
                     OUTPUT_VARIABLE headers RESULT_VARIABLE status)
     if(NOT status EQUAL 0)

@@ -12,5 +12,12 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
                         "(Debian package dpkg-dev) works the dependencies out; install it and "
                         "run cpack again")
   endif()
+  # cardbase links the system's SQLite: a Depends without it would let the
+  # package install where cardbase cannot start.
+  if(NOT depends MATCHES "(^|, )libsqlite3-0( |,|$)")
+    file(REMOVE ${package})
+    message(FATAL_ERROR "${package} was removed: its Depends field lacks libsqlite3-0, which cardbase "
+                        "links: ${depends}")
+  endif()
   message(STATUS "${package}: Depends: ${depends}")
 endforeach()
