@@ -225,6 +225,16 @@ TEST(Cardbase, ShowAndThread) {
   EXPECT_NE(r.output.find("Base note:  0012\nReply:      0002\n"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("\n\n[ RES 0002 ] 0000\nTitle: 新しいモデム\n"), std::string::npos) << r.output;
 
+  // The keywords past the date, a field of a name no writer uses, the width line.
+  write_file(dir.file("more.card"), "#S\r\n#W60\r\n#KPCOM01\x81\x97JUMP\r\n#Kred\x81\x97" "COLOR\r\n"
+                                    "#K1993/12/05\r\n#KA\r\n#KB\r\n#Tt\r\n#E\r\n");
+  ASSERT_EQ(cardbase({"add", archive, dir.file("more.card")}).status, 0);
+  r = cardbase({"show", archive, "8"});
+  EXPECT_NE(r.output.find("Field:      red＠COLOR\nKeyword:    1993/12/05\nKeyword:    A\nKeyword:    B\n"
+                          "Width:      60\nCard title: t\n"),
+            std::string::npos)
+      << r.output;
+
   r = cardbase({"thread", archive, "2"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output,
@@ -372,6 +382,12 @@ TEST(Cardbase, ShiftJisUnderAShiftJisLocale) {
   r = cardbase({"find", archive, "\x82\xbd\x82\xeb\x82\xa4", "--json"}, env);
   EXPECT_NE(r.output.find("\"handle\":\"たろう\""), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find('\r'), std::string::npos);
+  // A character that Shift JIS lacks (here the U+FFFD of a byte that was no
+  // character) shows as "?".
+  write_file(dir.file("bad.card"), "#S\r\n#Kx\xff\x81\x97TITLE\r\n#E\r\n");
+  ASSERT_EQ(cardbase({"add", archive, dir.file("bad.card")}, env).status, 0);
+  r = cardbase({"find", archive, "--kind", "other"}, env);
+  EXPECT_EQ(r.output, "8\t-\t-\t-\tx?\r\n");
   r = cardbase({"--help"}, env);
   EXPECT_NE(r.output.find("Usage: cardbase COMMAND ARCHIVE [ARGUMENTS...]\r\n"), std::string::npos);
 }
