@@ -146,7 +146,8 @@ ParsedOptions parse_options(std::span<const char* const> args, TextForm form) {
     }
   }
 
-  if (operands.empty()) return fail(OptionsEnd::missing_archive);
+  // An empty name would be a temporary database to SQLite, gone at the end.
+  if (operands.empty() || operands[0].empty()) return fail(OptionsEnd::missing_archive);
   o.archive = operands[0];
   operands.erase(operands.begin());
   switch (o.command) {

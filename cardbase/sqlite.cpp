@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <string>
+
 namespace cardbase {
 
 namespace {
@@ -10,11 +12,20 @@ namespace {
 // add goes on soon after the first commits, then no busier than this.
 constexpr int kLongestWaitMs = 100;
 
+// The archive is always the file of that name: one that SQLite would read
+// as something else (an in-memory database, a URI with its options) would
+// take the cards and keep none of them.
+std::string file_name_for_sqlite(const std::string& path) {
+  static const bool uri_names_off = [] { return sqlite3_config(SQLITE_CONFIG_URI, 0) == SQLITE_OK; }();
+  if (path == ":memory:" || (!uri_names_off && path.starts_with("file:"))) return "./" + path;
+  return path;
+}
+
 }  // namespace
 
 Database::Database(const std::string& path, Open how) {
   int flags = SQLITE_OPEN_READWRITE | (how == Open::create ? SQLITE_OPEN_CREATE : 0);
-  int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  int rc = sqlite3_open_v2(file_name_for_sqlite(path).c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string text = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close_v2(db_);

@@ -281,6 +281,7 @@ TEST(Cardbase, BadInputs) {
       {{"add", archive, good, "--json"}, "cardbase: Error: unknown option: --json\nUse --help for a list of options.\n"},
       {{"find", archive, "--forum"}, "cardbase: Error: missing argument to --forum\n"},
       {{"find"}, "cardbase: Error: missing archive name\n"},
+      {{"add", "", good}, "cardbase: Error: missing archive name\n"},
       {{"add", archive}, "cardbase: Error: add needs a card file\n"},
       {{"show", archive}, "cardbase: Error: show needs a card number\n"},
       {{"thread", archive, "1", "2"}, "cardbase: Error: thread takes one card number\n"},
@@ -333,6 +334,18 @@ TEST(Cardbase, AFailedWriteFailsTheRun) {
   RunResult r = cardbase({"export", archive, "--cards", "/dev/full"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.errors, "Error: cannot write /dev/full: No space left on device\n");
+}
+
+// An archive is the file of its name, whatever SQLite would make of it.
+TEST(Cardbase, ArchiveNamesAreFileNames) {
+  POSIX_ONLY("file names with ':' and '?'");
+  TempDir dir;
+  for (std::string name : {":memory:", "file:x.db?mode=memory"}) {
+    SCOPED_TRACE(name);
+    RunResult r = testing_support::run(CARDBASE_PATH, {"add", name, kFixtures + "logcard/session.card"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(count_rows(dir.file(name), "SELECT count(*) FROM cards"), 7);
+  }
 }
 
 // No word can break or alter the full-text query: each is searched as text.
