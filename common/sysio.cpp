@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <thread>
 
 #include "common/sysio_os.h"
 
@@ -29,17 +30,24 @@ struct Layer {
   int exempt_fd = -1;
   bool tracing = false;
   std::vector<TracedCall> trace;
+  std::thread::id tracer;  // the thread that started the trace
   std::map<int, std::string> fd_files;  // descriptors opened while tracing
 };
 Layer layer;
 
 void update_engaged() { layer.engaged = layer.armed.remaining != 0 || layer.tracing; }
 
+// A read's place in the trace, for the bytes it gives; kUntraced when none.
+constexpr size_t kUntraced = SIZE_MAX;
+
 // Counts one call of `kind` on `file`; true (with errno set) when it is the
-// one to fail.
-bool engaged_call(Call kind, const std::string& file) {
+// one to fail. A traced call's place in the trace goes to `entry`.
+bool engaged_call(Call kind, const std::string& file, size_t* entry = nullptr) {
   std::lock_guard lock(layer.books);
-  if (layer.tracing) layer.trace.push_back({kind, file});
+  if (layer.tracing) {
+    layer.trace.push_back({kind, file, 0, std::this_thread::get_id() != layer.tracer});
+    if (entry) *entry = layer.trace.size() - 1;
+  }
   Fault& armed = layer.armed;
   if (armed.remaining == 0 || armed.kind != kind) return false;
   if (--armed.remaining != 0) return false;
@@ -54,12 +62,21 @@ bool injected(Call kind, const char* path = "") {
   return engaged_call(kind, path);
 }
 
-bool injected_fd(Call kind, int fd) {
+bool injected_fd(Call kind, int fd, size_t* entry = nullptr) {
+  if (entry) *entry = kUntraced;
   if (!layer.engaged) [[likely]] return false;
   std::lock_guard lock(layer.books);
   if (fd >= 0 && fd == layer.exempt_fd) return false;
   auto known = layer.fd_files.find(fd);
-  return engaged_call(kind, known == layer.fd_files.end() ? std::string() : known->second);
+  return engaged_call(kind, known == layer.fd_files.end() ? std::string() : known->second, entry);
+}
+
+// A traced read's bytes, once it returned; a trace stopped while the read
+// ran has no entry left for it.
+void traced_read(size_t entry, ssize_t n) {
+  if (entry == kUntraced || n <= 0) [[likely]] return;
+  std::lock_guard lock(layer.books);
+  if (layer.tracing && entry < layer.trace.size()) layer.trace[entry].bytes = static_cast<uint64_t>(n);
 }
 
 void remember_fd(int fd, const char* path) {
@@ -102,6 +119,7 @@ void start_trace() {
   std::lock_guard lock(layer.books);
   layer.trace.clear();
   layer.fd_files.clear();
+  layer.tracer = std::this_thread::get_id();
   layer.tracing = true;
   update_engaged();
 }
@@ -128,18 +146,22 @@ int open(const char* path, int flags, unsigned mode) {
 }
 
 ssize_t read(int fd, void* buf, size_t count) {
-  if (injected_fd(Call::read, fd)) return -1;
+  size_t entry;
+  if (injected_fd(Call::read, fd, &entry)) return -1;
   ssize_t n;
   do n = os::read(fd, buf, count);
   while (n < 0 && errno == EINTR);
+  traced_read(entry, n);
   return n;
 }
 
 ssize_t pread(int fd, void* buf, size_t count, Offset offset) {
-  if (injected_fd(Call::read, fd)) return -1;
+  size_t entry;
+  if (injected_fd(Call::read, fd, &entry)) return -1;
   ssize_t n;
   do n = os::pread(fd, buf, count, offset);
   while (n < 0 && errno == EINTR);
+  traced_read(entry, n);
   return n;
 }
 

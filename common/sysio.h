@@ -133,10 +133,13 @@ void exempt_descriptor(int fd);
 // Tracing, so that a test can walk a fault over every call a run makes: while
 // a trace is on, each call is recorded with its kind and the file it concerns
 // (the path it names, or the path its descriptor was opened with; "" for an
-// allocation or a descriptor opened outside the layer).
+// allocation or a descriptor opened outside the layer), and a read with the
+// bytes it gave, so that a test can tell how much of a file a run read.
 struct TracedCall {
   Call kind;
   std::string file;
+  std::uint64_t bytes = 0;  // what a read returned
+  bool other_thread = false;  // made on a thread other than the one that started the trace
 };
 void start_trace();
 std::vector<TracedCall> stop_trace();

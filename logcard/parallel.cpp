@@ -1,7 +1,6 @@
 #include "logcard/parallel.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <new>
@@ -127,7 +126,6 @@ class Stretches {
         }
       }
     }  // the helpers are stopped
-    outcome.bytes_read = bytes_read_;
     return outcome;
   }
 
@@ -148,7 +146,6 @@ class Stretches {
   const int fd_;
   const StretchPlan plan_;
   ReadProgress* const progress_;
-  std::atomic<uint64_t> bytes_read_ = 0;  // by the stretches' loops
 };
 
 // A helper's work: the stretch from its first line start on.
@@ -163,7 +160,6 @@ void Stretches::convert_stretch(uint64_t index, std::unique_ptr<Converted>& into
     into->error = errno;
     return;
   }
-  if (index > 0) bytes_read_ += begin - offset + 1;  // looking for the line start
   convert_from(begin, end, *into);
 }
 
@@ -189,7 +185,6 @@ void Stretches::convert_from(uint64_t begin, uint64_t end, Converted& into) {
     into.ran_over = in.ended_at_limit();
     into.message_count = run.msg.message_count;
     into.mail_count = run.msg.mail_count;
-    bytes_read_ += in.tell() - begin;
   } catch (const std::bad_alloc&) {
     into.stop = Stop::read_failed;
     into.error = ENOMEM;
@@ -210,7 +205,6 @@ bool Stretches::convert_in_place(uint64_t& place, uint64_t end, ParallelOutcome&
   run.header_places = &stretch;
   outcome.stop = convert_log(run, SkipPolicy::plain_lines);
   outcome.read_error = in.error();
-  ++outcome.stretches_redone;
   run_.msg.message_count += run.msg.message_count;
   run_.msg.mail_count += run.msg.mail_count;
   place = stretch.stopped_at();

@@ -44,9 +44,7 @@ inline constexpr unsigned kMostLogHelpers = 7;
 
 struct ParallelOutcome {
   Stop stop = Stop::none;
-  int read_error = 0;             // the errno of Stop::read_failed
-  uint64_t stretches_redone = 0;  // converted in place by the run's thread
-  uint64_t bytes_read = 0;        // by the helpers' loops: no more than about twice the log
+  int read_error = 0;  // the errno of Stop::read_failed
 };
 
 // What convert_log does, for the log of run.in, a regular file read from its

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/files.h"
@@ -124,6 +125,34 @@ TEST(SystemCalls, PositionedReadsLeaveTheOffsetAndShareTheDescriptor) {
   char none[4];
   EXPECT_EQ(sys::pread(fd, none, 4, static_cast<sys::Offset>(bytes.size())), 0);
   EXPECT_EQ(sys::close(fd), 0);
+}
+
+// A trace names the file of each read, the bytes it gave (a short read's
+// too), and whether another thread than the tracing one made it.
+TEST(SystemCalls, TraceGivesEachReadsFileBytesAndThread) {
+  TempDir dir;
+  write_file(dir.file("data"), std::string(100, 'x'));
+  sys::start_trace();
+  int fd = sys::open(dir.file("data").c_str(), O_RDONLY);
+  char block[64];
+  ssize_t here = sys::read(fd, block, 40);
+  ssize_t there = 0, past_end = 0;
+  std::thread([&] {
+    there = sys::pread(fd, block, 64, 70);
+    past_end = sys::pread(fd, block, 64, 100);
+  }).join();
+  sys::close(fd);
+  std::vector<sys::TracedCall> trace = sys::stop_trace();
+  EXPECT_EQ(here, 40);
+  EXPECT_EQ(there, 30);
+  EXPECT_EQ(past_end, 0);
+  std::vector<std::pair<uint64_t, bool>> reads;
+  for (const sys::TracedCall& call : trace) {
+    if (call.kind != sys::Call::read) continue;
+    EXPECT_EQ(call.file, dir.file("data"));
+    reads.emplace_back(call.bytes, call.other_thread);
+  }
+  EXPECT_EQ(reads, (std::vector<std::pair<uint64_t, bool>>{{40, false}, {30, true}, {0, true}}));
 }
 
 TEST(SystemCalls, IdentityExclusiveCreationAndReplacement) {

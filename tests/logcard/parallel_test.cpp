@@ -9,6 +9,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "common/sysio.h"
 #include "logcard/line_loop.h"
@@ -35,15 +36,38 @@ struct Setup {
   std::string forum_list;  // a path: /B with it
 };
 
+// What a trace tells of the reads of the log: the calls the run's thread
+// made, which reads the log itself only to convert a stretch again in place,
+// and the bytes the helpers read.
+struct LogReads {
+  uint64_t run_thread_calls = 0;
+  uint64_t helper_bytes = 0;
+};
+
+LogReads log_reads(const std::vector<sys::TracedCall>& trace, const std::string& log_path) {
+  LogReads reads;
+  for (const sys::TracedCall& call : trace) {
+    if (call.kind != sys::Call::read || call.file != log_path) continue;
+    if (call.other_thread) {
+      reads.helper_bytes += call.bytes;
+    } else {
+      ++reads.run_thread_calls;
+    }
+  }
+  return reads;
+}
+
 // Converts the log with the loop alone (`plan` null) or in stretches;
-// `redone` adds the stretches converted again. `arm` runs just before.
+// `redone` adds the reads of the log the run's thread made to convert a
+// stretch again. `arm` runs just before.
 Result convert(const std::string& log_path, const Setup& setup, const StretchPlan* plan,
                uint64_t* redone = nullptr, const std::function<void()>& arm = [] {}) {
   TempDir dir;
   std::string card = dir.file("card"), errors = dir.file("err");
   Result result;
   {
-    int log_fd = ::open(log_path.c_str(), O_RDONLY);
+    if (redone) sys::start_trace();  // before the log's opening, which names its descriptor
+    int log_fd = sys::open(log_path.c_str(), O_RDONLY);
     InputStream in(log_fd, StreamMode::text);
     OutputStream out(::open(card.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
     OutputStream err(::open(errors.c_str(), O_WRONLY | O_CREAT, 0600), StreamMode::text);
@@ -59,7 +83,6 @@ Result convert(const std::string& log_path, const Setup& setup, const StretchPla
         ParallelOutcome outcome = convert_log_in_parallel(run, *plan);
         result.stop = outcome.stop;
         result.read_error = outcome.read_error;
-        if (redone) *redone += outcome.stretches_redone;
       } catch (const std::bad_alloc&) {  // no room for the stretches: the tool reports it so
         result.stop = Stop::read_failed;
         result.read_error = ENOMEM;
@@ -68,6 +91,7 @@ Result convert(const std::string& log_path, const Setup& setup, const StretchPla
       result.stop = convert_log(run, SkipPolicy::plain_lines);
       result.read_error = in.error();
     }
+    if (redone) *redone += log_reads(sys::stop_trace(), log_path).run_thread_calls;
     result.messages = run.msg.message_count;
     result.mails = run.msg.mail_count;
   }
@@ -130,8 +154,9 @@ TEST(Parallel, GivesTheLoopsCardsOnRandomLogs) {
 // A card that never ends (a mail whose body is every line after it, each a
 // mail header a stretch's own loop opens a card with): each stretch's loop
 // gives up a stretch past its end, the run's thread converts the card in
-// place, and the helpers read the log about twice at most, not once for
-// every stretch, nor keep all of it in memory. Logs without a line end come
+// place, and the helpers read the log about twice at most (and once more
+// in the blocks where each looks for its first line start, here as large as
+// a stretch), not once for every stretch, nor keep all of it in memory. Logs without a line end come
 // out whole too.
 TEST(Parallel, LongCardsAndLinesCostTheHelpersNoMoreThanTwoStretchesEach) {
   TempDir dir;
@@ -144,7 +169,8 @@ TEST(Parallel, LongCardsAndLinesCostTheHelpersNoMoreThanTwoStretchesEach) {
     StretchPlan plan = plan_for(log, 4096, 3);
     TempDir out;
     std::string card = out.file("card");
-    int log_fd = ::open(path.c_str(), O_RDONLY);
+    sys::start_trace();  // before the log's opening, which names its descriptor
+    int log_fd = sys::open(path.c_str(), O_RDONLY);
     InputStream in(log_fd, StreamMode::text);
     ParallelOutcome outcome;
     {
@@ -154,9 +180,10 @@ TEST(Parallel, LongCardsAndLinesCostTheHelpersNoMoreThanTwoStretchesEach) {
       outcome = convert_log_in_parallel(run, plan);
       EXPECT_EQ(run.msg.mail_count, reference.mails);
     }
+    LogReads reads = log_reads(sys::stop_trace(), path);
     EXPECT_EQ(outcome.stop, Stop::none);
     EXPECT_TRUE(testing_support::read_file(card) == reference.card);
-    EXPECT_LE(outcome.bytes_read, 3 * log.size()) << log.substr(0, 20);
+    EXPECT_LE(reads.helper_bytes, 3 * log.size()) << log.substr(0, 20);
   }
 }
 
