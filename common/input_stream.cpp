@@ -6,6 +6,7 @@
 
 #include "common/line_ends.h"
 #include "common/simd/plain_blocks.h"
+#include "common/status_line.h"
 #include "common/sysio.h"
 
 namespace {
@@ -60,6 +61,11 @@ InputStream::InputStream(std::string_view bytes, StreamMode mode)
     : fd_(-1), mode_(mode), memory_(bytes), in_memory_(true), capacity_(kCapacity), buffer_(new_buffer(-1, capacity_)) {}
 
 InputStream::~InputStream() { close(); }
+
+void InputStream::tell_reads_to(ReadProgress& progress) {
+  progress_ = &progress;
+  if (bytes_read_ > 0) progress.read_to(bytes_read_);
+}
 
 void InputStream::read_through(ByteConversion& conversion) {
   conversion_ = &conversion;

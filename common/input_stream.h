@@ -18,7 +18,8 @@
 
 #include "common/line.h"
 #include "common/line_starts.h"
-#include "common/status_line.h"
+
+class ReadProgress;
 
 enum class StreamMode { text, binary };
 
@@ -142,10 +143,7 @@ class InputStream {
 
   // The bytes read from the file so far (as the file holds them) are told to
   // `progress` now and after each block read; it must outlast the stream.
-  void tell_reads_to(ReadProgress& progress) {
-    progress_ = &progress;
-    if (bytes_read_ > 0) progress.read_to(bytes_read_);
-  }
+  void tell_reads_to(ReadProgress& progress);
 
  private:
   static constexpr size_t kShortLine = 64;

@@ -9,6 +9,7 @@
 #include "common/files.h"
 #include "common/input_stream.h"
 #include "common/ordered_work.h"
+#include "common/status_line.h"
 #include "common/processors.h"
 #include "logcard/line_loop.h"
 
