@@ -96,7 +96,7 @@ bool InputStream::fill() {
   size_t room = capacity_ - end_;
   uint64_t at = buffer_offset_ + end_;
   if (at >= limit_) {
-    at_limit_ = eof_ = true;
+    eof_ = true;
     return false;
   }
   if (limit_ - at < room) room = static_cast<size_t>(limit_ - at);

@@ -111,8 +111,6 @@ class InputStream {
   size_t read_block(char* dest, size_t count);
 
   bool at_end() const { return begin_ == end_ && eof_; }
-  // The stream ended at its limit, not at the file's end.
-  bool ended_at_limit() const { return at_limit_; }
   bool failed() const { return begin_ == end_ && error_ != 0; }
   int error() const { return error_; }
 
@@ -179,7 +177,6 @@ class InputStream {
   bool in_memory_ = false;
   bool positioned_ = false;  // pread from buffer_offset_, descriptor not owned
   uint64_t limit_ = UINT64_MAX;
-  bool at_limit_ = false;
   size_t capacity_;  // of buffer_
   std::unique_ptr<char[]> buffer_;
   size_t begin_ = 0;

@@ -43,7 +43,8 @@ void convert_stretch(const ForumRun& whole, int fd, const StretchPlan& plan, uin
   InputStream log(fd, StreamMode::text, begin, end);
   ForumRun run{log, into.cards, whole.options, {}};
   into.outcome = convert_forum_log(run, SkipPolicy::plain_lines);
-  into.last = into.outcome.ended() || !log.ended_at_limit();
+  // A loop that ran to its stream's end short of `end` met the log's end.
+  into.last = into.outcome.ended() || log.tell() != end;
 }
 
 }  // namespace

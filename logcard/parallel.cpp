@@ -84,6 +84,16 @@ class Stretch final : public HeaderPlaceHook {
   bool reached_end_ = false;
 };
 
+// How many bytes a stream has read of its file, as it tells after each block.
+class BytesRead final : public ReadProgress {
+ public:
+  void read_to(uint64_t bytes) override { bytes_ = bytes; }
+  uint64_t bytes() const { return bytes_; }
+
+ private:
+  uint64_t bytes_ = 0;
+};
+
 // One stretch converted, kept until its turn comes.
 struct Converted {
   explicit Converted(uint64_t stretch_size) : cards(StreamMode::text, stretch_size * 2), marks(StreamMode::text, 4096) {}
@@ -94,8 +104,9 @@ struct Converted {
   int error = 0;
   int message_count = 0;
   int mail_count = 0;
-  // The loop needed the log beyond the stretch after this one: it was given
-  // up there, and what it made cannot be used.
+  // The stretch's stream read the log as far as its limit, the end of the
+  // stretch after this one: its loop was given up there, or may have seen
+  // that end as the log's, and what it made cannot be used.
   bool ran_over = false;
 
   // The stretch's loop came to the end of the log, or failed.
@@ -177,13 +188,15 @@ void Stretches::convert_from(uint64_t begin, uint64_t end, Converted& into) {
   try {
     uint64_t limit = end == UINT64_MAX ? UINT64_MAX : end + plan_.size();
     InputStream in(fd_, StreamMode::text, begin, limit);
+    BytesRead read;
+    in.tell_reads_to(read);
     LogcardRun run(in, into.cards, into.marks);
     run.options = run_.options;
     run.tables = run_.tables;
     run.header_places = &into.stretch;
     into.stop = convert_log(run, SkipPolicy::plain_lines);
     into.error = in.error();
-    into.ran_over = in.ended_at_limit();
+    into.ran_over = limit - begin <= read.bytes();
     into.message_count = run.msg.message_count;
     into.mail_count = run.msg.mail_count;
   } catch (const std::bad_alloc&) {
