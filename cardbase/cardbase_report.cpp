@@ -5,6 +5,7 @@
 #include "cardbase/messages.h"
 #include "cardbase/sqlite.h"
 #include "common/help_version.h"
+#include "common/files.h"
 #include "common/terminal_text.h"
 
 
@@ -91,29 +92,39 @@ void Report::output_is_archive(const std::string& name) { err_.say(kOutputIsArch
 
 void Report::not_card_output(const std::string& name) { err_.say(kNotCardOutput, {name}).flush(); }
 
-AddMarks::AddMarks(Report& report, const std::string& name) : report_(report), name_(name) {}
-
-void AddMarks::start() {
-  if (marking_ || !report_.at_terminal()) return;
-  report_.stream().say(kProgressStart, {name_});
-  marking_ = true;
+AddStatus::AddStatus(Report& report, const std::string& name, int fd) : report_(report), name_(name) {
+  if (report_.at_terminal()) regular_file_size(fd, size_);
 }
 
-void AddMarks::card(CardFate fate) {
-  if (!report_.at_terminal()) return;
-  start();
-  report_.stream().say(fate == CardFate::added ? kAddedMark : kThereMark);
+void AddStatus::card(CardFate) { ++cards_; }
+
+void AddStatus::read_to(uint64_t offset) {
+  // No line until the first card: a file refused at its start shows none.
+  if (report_.at_terminal() && cards_ > 0 && pace_.due(offset)) draw(offset);
 }
 
-void AddMarks::broken_card(std::size_t line, bool too_long) {
-  finish();
+void AddStatus::draw(uint64_t offset) {
+  report_.stream().say(kAddStatus, {name_, std::to_string(cards_)});
+  if (size_ != 0) report_.stream().say(kAddShare, {std::to_string(percent_read(offset, size_))});
+  report_.stream().flush();
+  drawn_ = true;
+}
+
+void AddStatus::broken_card(std::size_t line, bool too_long) {
+  if (drawn_) report_.stream().say(kStatusClear);
+  drawn_ = false;
   report_.stream().say(too_long ? kCardTooLong : kCardWithoutEnd, {name_, std::to_string(line)}).flush();
 }
 
-void AddMarks::finish() {
-  if (!marking_) return;
-  report_.stream().say(kProgressEnd).flush();
-  marking_ = false;
+void AddStatus::finish() {
+  if (!report_.at_terminal() || cards_ == 0) {
+    if (drawn_) report_.stream().say(kStatusClear).flush();
+    drawn_ = false;
+    return;
+  }
+  report_.stream().say(kAddStatusEnd, {name_, std::to_string(cards_)}).flush();
+  drawn_ = false;
+  cards_ = 0;
 }
 
 }  // namespace cardbase

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "cardbase/card_store.h"
 #include "cardbase/options.h"
 #include "cardbase/schema.h"
 #include "cardbase/text_output.h"
+#include "common/status_line.h"
 
 namespace cardbase {
 
@@ -49,21 +51,26 @@ class Report {
   bool terminal_;
 };
 
-// An add's progress: at a terminal the file's name and a mark per card, as
-// the other tools show theirs; anywhere the cards left out, by line.
-class AddMarks : public AddProgress {
+// An add's progress: at a terminal a status line rewritten in place, at
+// most a few times a second, the clock looked at only as blocks are read;
+// anywhere the cards left out, by line.
+class AddStatus final : public AddProgress, public ReadProgress {
  public:
-  AddMarks(Report& report, const std::string& name);
-  ~AddMarks() override { finish(); }
+  AddStatus(Report& report, const std::string& name, int fd);
+  ~AddStatus() override { finish(); }
   void card(CardFate fate) override;
   void broken_card(std::size_t line, bool too_long) override;
+  void read_to(uint64_t offset) override;
   void finish();
 
  private:
-  void start();
+  void draw(uint64_t offset);
   Report& report_;
   const std::string& name_;
-  bool marking_ = false;  // the name and some marks stand on the current line
+  uint64_t size_ = 0;  // 0: not a regular file
+  std::size_t cards_ = 0;
+  bool drawn_ = false;  // the status line stands on the current line
+  StatusPace pace_;
 };
 
 }  // namespace cardbase

@@ -64,10 +64,12 @@ inline constexpr char kCannotRead[] = "Error: cannot read %s: %s\n";
 inline constexpr char kNotACardFile[] = "Error: %s is not a card file (it does not begin with #S)\n";
 inline constexpr char kCardWithoutEnd[] = "%s line %s: card without #E\n";
 inline constexpr char kCardTooLong[] = "%s line %s: card longer than 64 MiB\n";
-inline constexpr char kProgressStart[] = "%s ";
-inline constexpr char kAddedMark[] = ">";     // a card stored, at a terminal
-inline constexpr char kThereMark[] = ".";     // a card already there
-inline constexpr char kProgressEnd[] = "\n";
+// The status line of a file's add at a terminal, rewritten in place: the
+// cards read so far and, for a regular file, the share of it read.
+inline constexpr char kAddStatus[] = "\r%s: %s cards";
+inline constexpr char kAddShare[] = "  %s%";
+inline constexpr char kAddStatusEnd[] = "\r%s: %s cards\x1b[K\n";
+inline constexpr char kStatusClear[] = "\r\x1b[K";  // before a message in mid-file
 inline constexpr char kAddTotals[] = "cards added: %s, already there: %s, left out: %s\n";
 
 // show, thread, export.

@@ -71,8 +71,9 @@ int add(const Options& o, Database& db, Report& report, TextForm form) {
     InputStream in(fd, StreamMode::binary);
     FileOutcome outcome;
     try {
-      AddMarks marks(report, name);
-      outcome = add_card_file(db, utf8_of_typed(name, form), in, marks);
+      AddStatus status_line(report, name, fd);
+      in.tell_reads_to(status_line);
+      outcome = add_card_file(db, utf8_of_typed(name, form), in, status_line);
     } catch (const SqliteError& e) {
       // The file's transaction is rolled back; the next would fare no better.
       report.archive_error(o.archive, e.what());

@@ -132,10 +132,13 @@ TEST(InterruptedAdd, WaitsForAnotherWriterAndSaysSoAtATerminal) {
     EXPECT_EQ(r.status, 0) << r.errors;
     std::string totals = "cards added: " + std::to_string(kCardsPerFile) + ", already there: 0, left out: 0\n";
     if (terminal) {
-      EXPECT_TRUE(r.errors.starts_with("Waiting for another cardbase to finish writing " + archive + "...\n" + file +
-                                       " >>>"))
+      // The wait is told before the status line starts, and the line ends
+      // with the file's count.
+      EXPECT_TRUE(r.errors.starts_with("Waiting for another cardbase to finish writing " + archive + "...\n\r" +
+                                       file + ": "))
           << r.errors;
-      EXPECT_TRUE(r.errors.ends_with(">\n" + totals)) << r.errors.substr(r.errors.size() - 200);
+      std::string last = "\r" + file + ": " + std::to_string(kCardsPerFile) + " cards\x1b[K\n";
+      EXPECT_TRUE(r.errors.ends_with(last + totals)) << r.errors.substr(r.errors.size() - 200);
     } else {
       EXPECT_EQ(r.errors, totals);
     }
