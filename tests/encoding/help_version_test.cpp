@@ -10,12 +10,7 @@
 #include "common/text_encoding.h"
 #include "test_support.h"
 
-using testing_support::crlf;
-using testing_support::file_exists;
-using testing_support::read_file;
-using testing_support::RunResult;
-using testing_support::TempDir;
-using testing_support::write_file;
+using namespace testing_support;
 
 namespace {
 

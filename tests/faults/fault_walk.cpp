@@ -83,9 +83,17 @@ WalkResult walk_faults(const Walk& walk) {
 }
 
 std::vector<int> usual_errors(sys::Call kind) {
+  if (kind == sys::Call::allocation) return {ENOMEM};
   if (kind == sys::Call::open) return {EIO, ENOENT};
   if (kind == sys::Call::write) return {EIO, ENOSPC};
   return {EIO};
+}
+
+int run_with_args(int (*run)(std::span<const char* const>, OutputStream&), const std::vector<std::string>& args,
+                  OutputStream& err) {
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  return run(argv, err);
 }
 
 std::string perror_line(const char* message, int error) {

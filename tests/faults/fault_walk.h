@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,13 @@ struct WalkResult {
 WalkResult walk_faults(const Walk& walk);
 
 // The errno values most walks want: EIO everywhere, ENOENT for an open and
-// ENOSPC for a write too.
+// ENOSPC for a write too; ENOMEM alone for an allocation.
 std::vector<int> usual_errors(sys::Call kind);
+
+// Runs a tool's run function as its main does, with `args` (the program
+// name left out) as the arguments.
+int run_with_args(int (*run)(std::span<const char* const>, OutputStream&), const std::vector<std::string>& args,
+                  OutputStream& err);
 
 // The perror form as it reaches a text-mode error stream.
 std::string perror_line(const char* message, int error);

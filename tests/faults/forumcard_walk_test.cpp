@@ -43,16 +43,8 @@ struct ForumcardFiles {
   void expect_nothing_beside() const {
     EXPECT_EQ(testing_support::names_in(dir.path()), (std::vector<std::string>{"index.log", "out.cards"}));
   }
-  int run(OutputStream& err) const {
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    return run_forumcard(argv, err);
-  }
+  int run(OutputStream& err) const { return fault_walk::run_with_args(run_forumcard, args, err); }
 };
-
-std::vector<int> errors_for(Call kind) {
-  return kind == Call::allocation ? std::vector<int>{ENOMEM} : fault_walk::usual_errors(kind);
-}
 
 TEST(ForumcardFaultWalk, ALogOfIndexPages) {
   ForumcardFiles files;
@@ -141,7 +133,7 @@ TEST(ForumcardFaultWalk, ALogOfIndexPages) {
   files.prepare();
   clean_errors = fault_walk::run_captured([&](OutputStream& err) { return files.run(err); }).errors;
   auto result = fault_walk::walk_faults(
-      {[&] { files.prepare(); }, [&](OutputStream& err) { return files.run(err); }, errors_for, check});
+      {[&] { files.prepare(); }, [&](OutputStream& err) { return files.run(err); }, fault_walk::usual_errors, check});
   EXPECT_EQ(result.clean.status, 0);
   EXPECT_EQ(read_file(files.cards), cards);
   std::printf("forumcard: %zu fault points, %zu faulted runs\n", result.calls, result.runs);
@@ -168,7 +160,7 @@ TEST(ForumcardFaultWalk, ACardFileThatIsTheLogIsRefused) {
     }
   };
   auto result = fault_walk::walk_faults({[&] { write_file(files.log, files.log_bytes); },
-                                         [&](OutputStream& err) { return files.run(err); }, errors_for, check});
+                                         [&](OutputStream& err) { return files.run(err); }, fault_walk::usual_errors, check});
   EXPECT_EQ(result.clean.status, 2);
   EXPECT_EQ(result.clean.errors, perror_line(kCantOpenOutput, EINVAL));
   std::printf("forumcard refusal: %zu fault points, %zu faulted runs\n", result.calls, result.runs);

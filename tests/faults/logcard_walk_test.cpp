@@ -77,11 +77,7 @@ struct LogcardFiles {
       std::remove(card.c_str());
     }
   }
-  int run(OutputStream& err) const {
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    return run_logcard(argv, err);
-  }
+  int run(OutputStream& err) const { return fault_walk::run_with_args(run_logcard, args, err); }
   // The file the cards go into before they take the card file's name.
   bool is_new_file(const std::string& path) const { return path.rfind(dir.file(".out.card."), 0) == 0; }
   // The directory, as its flush names it.
@@ -220,7 +216,6 @@ TEST(LogcardFaultWalk, AConversionWithBothLists) {
     }
   };
   fault_walk::Walk walk = walk_over(files, check);
-  walk.errors = [](Call kind) { return kind == Call::allocation ? std::vector<int>{ENOMEM} : fault_walk::usual_errors(kind); };
   auto result = fault_walk::walk_faults(walk);
   EXPECT_EQ(result.clean.status, 0);
   EXPECT_EQ(result.clean.errors, clean_errors);
@@ -250,7 +245,6 @@ TEST(LogcardFaultWalk, ACardFileThatIsAnInputIsRefused) {
     }
   };
   fault_walk::Walk walk = walk_over(files, check);
-  walk.errors = [](Call kind) { return kind == Call::allocation ? std::vector<int>{ENOMEM} : fault_walk::usual_errors(kind); };
   auto result = fault_walk::walk_faults(walk);
   EXPECT_EQ(result.clean.status, 2);
   EXPECT_EQ(result.clean.errors, perror_line(kCantOpenOutput, EINVAL));
@@ -279,7 +273,6 @@ TEST(LogcardFaultWalk, ALogNamedAsTheCardFileIsRefused) {
     }
   };
   fault_walk::Walk walk = walk_over(files, check);
-  walk.errors = [](Call kind) { return kind == Call::allocation ? std::vector<int>{ENOMEM} : fault_walk::usual_errors(kind); };
   auto result = fault_walk::walk_faults(walk);
   EXPECT_EQ(result.clean.status, 2);
   EXPECT_EQ(result.clean.errors, refused);
@@ -307,7 +300,6 @@ TEST(LogcardFaultWalk, ALogWithNothingToConvert) {
     if (p.kind != Call::unlink) files.expect_nothing_beside();
   };
   fault_walk::Walk walk = walk_over(files, check);
-  walk.errors = [](Call kind) { return kind == Call::allocation ? std::vector<int>{ENOMEM} : fault_walk::usual_errors(kind); };
   files.prepare();
   EXPECT_EQ(fault_walk::run_captured([&](OutputStream& err) { return files.run(err); }).status, 0);
   EXPECT_EQ(read_file(files.card), kOldCard);
@@ -340,7 +332,6 @@ TEST(LogcardFaultWalk, ANewCardFile) {
     }
   };
   fault_walk::Walk walk = walk_over(files, check);
-  walk.errors = [](Call kind) { return kind == Call::allocation ? std::vector<int>{ENOMEM} : fault_walk::usual_errors(kind); };
   auto result = fault_walk::walk_faults(walk);
   EXPECT_EQ(result.clean.status, 0);
   std::printf("logcard, a new card file: %zu fault points, %zu faulted runs\n", result.calls, result.runs);

@@ -12,12 +12,7 @@
 
 using namespace forumcard;
 
-using testing_support::crlf;
-using testing_support::file_exists;
-using testing_support::read_file;
-using testing_support::RunResult;
-using testing_support::TempDir;
-using testing_support::write_file;
+using namespace testing_support;
 
 namespace {
 

@@ -27,35 +27,44 @@
 #include "workspace.h"
 
 using namespace notepick;
-using notepick_test::fixture;
-using notepick_test::note_text;
-using notepick_test::wait_until;
-using notepick_test::Workspace;
+using namespace notepick_test;
 using Names = std::vector<std::string>;
 
 namespace {
 
-// The run as main hands it the arguments.
 int run_with_names(const Names& names, OutputStream& err) {
-  std::vector<const char*> args;
-  for (const std::string& name : names) args.push_back(name.c_str());
-  return notepick::run_notepick(args, err);
+  return fault_walk::run_with_args(notepick::run_notepick, names, err);
 }
+
+// TMP names the workspace's temporary directory while this stands, as
+// notepick takes its scratch files from there; the variable is as before
+// afterwards.
+class TmpSetTo {
+ public:
+  explicit TmpSetTo(const Workspace& ws) : had_(std::getenv("TMP") != nullptr), old_(had_ ? std::getenv("TMP") : "") {
+    ::setenv("TMP", ws.tmp.path().c_str(), 1);
+  }
+  ~TmpSetTo() {
+    if (had_) {
+      ::setenv("TMP", old_.c_str(), 1);
+    } else {
+      ::unsetenv("TMP");
+    }
+  }
+  TmpSetTo(const TmpSetTo&) = delete;
+  TmpSetTo& operator=(const TmpSetTo&) = delete;
+
+ private:
+  bool had_;
+  std::string old_;
+};
 
 // Runs notepick in this process with TMP set to the workspace's temporary
 // directory; returns the exit status and the error stream's bytes. `arm`
 // runs right before the run, once the error stream stands.
 fault_walk::Outcome run_here(const Workspace& ws, const Names& args, const std::function<void()>& arm = [] {}) {
-  const char* outer = std::getenv("TMP");
-  std::string old_tmp = outer ? outer : "";
-  ::setenv("TMP", ws.tmp.path().c_str(), 1);
-  auto outcome = fault_walk::run_captured([&](OutputStream& err) { return run_with_names(args, err); }, arm);
-  if (outer) {
-    ::setenv("TMP", old_tmp.c_str(), 1);
-  } else {
-    ::unsetenv("TMP");
-  }
-  return outcome;
+  TmpSetTo tmp(ws);
+  return fault_walk::run_captured([&](OutputStream& err) { return run_with_names(args, err); }, arm);
 }
 
 const std::string kOldNote = note_text(1, "OLD", 1, "kept from an earlier run\r\n");
@@ -180,14 +189,10 @@ TEST(Faults, EveryFailingCallLeavesTheOutputWholeOldOrNew) {
   while (lock_call < traced.trace.size() && traced.trace[lock_call].kind != sys::Call::lock) ++lock_call;
   ASSERT_LT(lock_call, first_scratch_call);
 
-  const char* outer = std::getenv("TMP");
-  std::string old_tmp = outer ? outer : "";
-  ::setenv("TMP", ws.tmp.path().c_str(), 1);
-  auto result = fault_walk::walk_faults(walk);
-  if (outer) {
-    ::setenv("TMP", old_tmp.c_str(), 1);
-  } else {
-    ::unsetenv("TMP");
+  fault_walk::WalkResult result;
+  {
+    TmpSetTo tmp(ws);
+    result = fault_walk::walk_faults(walk);
   }
   EXPECT_EQ(result.clean.status, 0) << result.clean.errors;
   EXPECT_EQ(result.clean.trace.size(), traced.trace.size());
@@ -228,14 +233,10 @@ TEST(Faults, AnEarlierOutputIsCheckedWithoutHarm) {
       EXPECT_EQ(ws.temp_files(), Names{});
     }
   };
-  const char* outer = std::getenv("TMP");
-  std::string old_tmp = outer ? outer : "";
-  ::setenv("TMP", ws.tmp.path().c_str(), 1);
-  auto result = fault_walk::walk_faults(walk);
-  if (outer) {
-    ::setenv("TMP", old_tmp.c_str(), 1);
-  } else {
-    ::unsetenv("TMP");
+  fault_walk::WalkResult result;
+  {
+    TmpSetTo tmp(ws);
+    result = fault_walk::walk_faults(walk);
   }
   EXPECT_EQ(result.clean.status, 0) << result.clean.errors;
   bool reads_output = false;
@@ -358,22 +359,19 @@ TEST(Faults, APipeAsALogIsKeptOrTheRunFails) {
       EXPECT_EQ(ws.temp_files(), Names{});
     }
   };
-  const char* outer = std::getenv("TMP");
-  std::string old_tmp = outer ? outer : "";
-  ::setenv("TMP", ws.tmp.path().c_str(), 1);
-  setup.reset();
-  new_pipe();
-  auto traced = fault_walk::run_captured([&](OutputStream& err) { return run_with_names(args, err); },
-                                         [] { sys::start_trace(); });
-  // The temporary directory is looked up for the copy of the pipe, then for the temporary file.
-  for (int lookups = 0; first_temporary_call < traced.trace.size(); ++first_temporary_call) {
-    if (traced.trace[first_temporary_call].file == ws.tmp.path() && ++lookups == 2) break;
-  }
-  auto result = fault_walk::walk_faults(walk);
-  if (outer) {
-    ::setenv("TMP", old_tmp.c_str(), 1);
-  } else {
-    ::unsetenv("TMP");
+  fault_walk::Outcome traced;
+  fault_walk::WalkResult result;
+  {
+    TmpSetTo tmp(ws);
+    setup.reset();
+    new_pipe();
+    traced = fault_walk::run_captured([&](OutputStream& err) { return run_with_names(args, err); },
+                                      [] { sys::start_trace(); });
+    // The temporary directory is looked up for the copy of the pipe, then for the temporary file.
+    for (int lookups = 0; first_temporary_call < traced.trace.size(); ++first_temporary_call) {
+      if (traced.trace[first_temporary_call].file == ws.tmp.path() && ++lookups == 2) break;
+    }
+    result = fault_walk::walk_faults(walk);
   }
   ::close(ends[0]);
   ASSERT_LT(first_temporary_call, traced.trace.size());

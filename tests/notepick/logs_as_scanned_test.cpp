@@ -17,10 +17,7 @@
 #include "test_support.h"
 #include "workspace.h"
 
-using notepick_test::fixture;
-using notepick_test::note_text;
-using notepick_test::wait_until;
-using notepick_test::Workspace;
+using namespace notepick_test;
 using Names = std::vector<std::string>;
 
 namespace {

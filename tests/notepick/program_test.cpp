@@ -12,9 +12,7 @@
 #include "test_support.h"
 #include "workspace.h"
 
-using notepick_test::fixture;
-using notepick_test::note_text;
-using notepick_test::Workspace;
+using namespace notepick_test;
 using testing_support::crlf;
 using Names = std::vector<std::string>;
 
