@@ -65,9 +65,10 @@ enum class ErrorChannel { terminal, pipe };
 RunResult run_with_errors_on(ErrorChannel channel, const std::string& program, const std::vector<std::string>& args,
                              const std::vector<std::string>& env);
 
-// The standard output stream on a pseudo-terminal in raw mode, read to its
-// end, and the standard error stream into `errors`; POSIX systems only.
-RunResult run_with_output_on_terminal(const std::string& program, const std::vector<std::string>& args,
-                                      const std::vector<std::string>& env);
+// The standard output stream on a pseudo-terminal in raw mode or a pipe,
+// read to its end, and the standard error stream into `errors`; POSIX
+// systems only.
+RunResult run_with_output_on(ErrorChannel channel, const std::string& program, const std::vector<std::string>& args,
+                             const std::vector<std::string>& env);
 
 }  // namespace testing_support

@@ -132,11 +132,11 @@ RunResult run_with_errors_on(ErrorChannel channel, const std::string& program,
   return run_with_stream_on(2, channel, program, args, env, "");
 }
 
-RunResult run_with_output_on_terminal(const std::string& program, const std::vector<std::string>& args,
-                                      const std::vector<std::string>& env) {
+RunResult run_with_output_on(ErrorChannel channel, const std::string& program, const std::vector<std::string>& args,
+                             const std::vector<std::string>& env) {
   TempDir capture;
   std::string err_path = capture.file("stderr");
-  RunResult r = run_with_stream_on(1, ErrorChannel::terminal, program, args, env, err_path);
+  RunResult r = run_with_stream_on(1, channel, program, args, env, err_path);
   r.errors = read_file(err_path);
   return r;
 }

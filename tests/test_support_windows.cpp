@@ -173,9 +173,9 @@ RunResult run_with_errors_on(ErrorChannel channel, const std::string& program, c
   return r;
 }
 
-RunResult run_with_output_on_terminal(const std::string&, const std::vector<std::string>&,
-                                      const std::vector<std::string>&) {
-  throw std::runtime_error("no pseudo-terminals on Windows");
+RunResult run_with_output_on(ErrorChannel, const std::string&, const std::vector<std::string>&,
+                             const std::vector<std::string>&) {
+  throw std::runtime_error("the standard output on a pipe or terminal is tested on POSIX systems only");
 }
 
 RunResult run(const std::string& program, const std::vector<std::string>& args, const std::string& directory,

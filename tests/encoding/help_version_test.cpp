@@ -83,26 +83,30 @@ TEST(HelpVersion, NearMissesAreFileNamesAndOptionsAsBefore) {
   EXPECT_TRUE(file_exists(dir.file("out.card")));
 }
 
-TEST(HelpVersion, Utf8OnlyOnAUtf8Terminal) {
+TEST(HelpVersion, Utf8OnlyOnAUtf8TerminalShiftJisInAPipe) {
   if (testing_support::kWindows) POSIX_ONLY("pseudo-terminals");
   bool installed = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
   std::setlocale(LC_CTYPE, "C");
   ASSERT_TRUE(installed) << "C.UTF-8 is not installed";
   for (const Tool& tool : kTools) {
     for (const char* arg : {"--help", "--version"}) {
-      RunResult piped = testing_support::run(tool.program, {arg}, "", {"LC_ALL=C.UTF-8"});
-      RunResult plain = testing_support::run_with_output_on_terminal(tool.program, {arg}, {"LC_ALL=C"});
-      RunResult shown = testing_support::run_with_output_on_terminal(tool.program, {arg}, {"LC_ALL=C.UTF-8"});
+      RunResult filed = testing_support::run(tool.program, {arg}, "", {"LC_ALL=C.UTF-8"});
+      RunResult piped = testing_support::run_with_output_on(ErrorChannel::pipe, tool.program, {arg}, {"LC_ALL=C.UTF-8"});
+      RunResult plain = testing_support::run_with_output_on(ErrorChannel::terminal, tool.program, {arg}, {"LC_ALL=C"});
+      RunResult shown = testing_support::run_with_output_on(ErrorChannel::terminal, tool.program, {arg}, {"LC_ALL=C.UTF-8"});
       SCOPED_TRACE(tool.program + " " + arg);
       std::string utf8;
       ASSERT_TRUE(utf8_from_shift_jis(piped.output, utf8));
+      EXPECT_EQ(piped.output, filed.output);  // Shift JIS with CR LF in a file or a pipe
+      EXPECT_EQ(piped.status, 0);
       EXPECT_EQ(plain.output, piped.output);
       EXPECT_EQ(shown.output, utf8);
       EXPECT_EQ(shown.status, 0);
       EXPECT_EQ(shown.errors, "");
     }
   }
-  RunResult version = testing_support::run_with_output_on_terminal(LOGCARD_PATH, {"--version"}, {"LC_ALL=C.UTF-8"});
+  RunResult version =
+      testing_support::run_with_output_on(ErrorChannel::terminal, LOGCARD_PATH, {"--version"}, {"LC_ALL=C.UTF-8"});
   EXPECT_EQ(version.output, "logcard 1.3\xCE\xB2 (bbs-log-tools " PACKAGE_VERSION ")\r\n");  // "β"
 }
 
