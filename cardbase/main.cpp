@@ -4,9 +4,11 @@
 
 #include "cardbase/run.h"
 #include "cardbase/text_output.h"
+#include "common/cleanup_signals.h"
 #include "common/terminal_text.h"
 
 int main(int argc, char** argv) {
+  install_signal_handlers();
   adopt_environment_character_set();
   cardbase::TextForm form = cardbase::text_form_of_locale();
   cardbase::TextOutput out(1, form), err(2, form);

@@ -10,7 +10,7 @@
 #include "cardbase/options.h"
 #include "cardbase/schema.h"
 #include "cardbase/sqlite.h"
-#include "cardfile/card_file_head.h"
+#include "cardfile/card_file.h"
 #include "common/files.h"
 #include "common/sysio.h"
 
@@ -142,42 +142,43 @@ int thread(const Options& o, Database& db, Report& report, TextOutput& out) {
   return close_output(out, report, kSuccess);
 }
 
-// export --cards FILE: the stored bytes, in the order added. An existing
-// file that holds no cards is left alone, as the other tools leave it, and
-// the archive itself is never written over.
+// The card file of an export taken through the card-file step of the card
+// tools: the cards go into a new file that takes its name only once all are
+// written, so that a failed or interrupted export leaves an earlier file as
+// it was. Refused, with the report's word: the archive itself, a file that
+// holds something else than cards, one that cannot be opened or checked.
+bool ready_export_file(CardFile& card, const Options& o, Report& report) {
+  const std::string& name = *o.cards_file;
+  sys::Stat archive, output;
+  if (sys::stat(o.archive.c_str(), &archive) == 0 && sys::stat(name.c_str(), &output) == 0 &&
+      sys::same_file(archive, output)) {
+    report.output_is_archive(name);
+    return false;
+  }
+  CardFileResult step = card.open(name.c_str());
+  if (step.ok()) step = card.refuse_inputs(-1, {});
+  if (step.ok()) step = card.begin();
+  if (step.end == CardFileEnd::not_a_card_file) report.not_card_output(name);
+  if (step.end == CardFileEnd::cannot_open) report.cannot_open(name, step.error);
+  return step.ok();
+}
+
+// export --cards FILE: the stored bytes, in the order added.
 int export_cards(const Options& o, Database& db, Report& report) {
   const std::string& name = *o.cards_file;
   bool standard_output = name == "-";
-  int fd = kStandardOutput;
-  if (!standard_output) {
-    sys::Stat archive, output;
-    if (sys::stat(o.archive.c_str(), &archive) == 0 && sys::stat(name.c_str(), &output) == 0 &&
-        sys::same_file(archive, output)) {
-      report.output_is_archive(name);
-      return kFailure;
-    }
-    fd = open_for_writing(name.c_str());
-    if (fd < 0) {
-      report.cannot_open(name, errno);
-      return kFailure;
-    }
-    CardHeadCheck head = check_card_file_head(fd, name.c_str());
-    if (head.verdict != CardHead::accepted) {
-      if (head.verdict == CardHead::foreign) report.not_card_output(name);
-      if (head.verdict == CardHead::unreadable) report.cannot_read(name, head.error);
-      sys::close(fd);
-      return kFailure;
-    }
-    if (empty_file(fd) != 0) {
-      report.cannot_write(name, errno);
-      sys::close(fd);
-      return kFailure;
-    }
-  }
-  OutputStream cards(fd, StreamMode::binary, OutputStream::kFileBlockSize, !standard_output);
+  CardFile card;
+  if (!standard_output && !ready_export_file(card, o, report)) return kFailure;
+  OutputStream cards(standard_output ? kStandardOutput : card.fd(), StreamMode::binary, OutputStream::kFileBlockSize,
+                     false);
   CardFilter all = o.filter;
-  select_cards(db, all, CardOrder::as_added, kBytes, [&](const CardRow& card) { cards.write(card.bytes); });
-  if (int error = cards.close()) {
+  select_cards(db, all, CardOrder::as_added, kBytes, [&](const CardRow& row) { cards.write(row.bytes); });
+  int error = cards.close();
+  if (error == 0 && !standard_output) {
+    CardFileResult put = card.finish();
+    if (!put.ok()) error = put.error;
+  }
+  if (error != 0) {
     report.cannot_write(standard_output ? "standard output" : name, error);
     return kFailure;
   }

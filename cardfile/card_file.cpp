@@ -59,7 +59,9 @@ CardFileResult CardFile::open(const char* path) {
 }
 
 CardFileResult CardFile::refuse_inputs(int log_fd, const std::vector<const char*>& input_names) {
-  if (int e = check_not_same_file(card_fd_, log_fd)) return failed(CardFileEnd::cannot_open, e);
+  if (log_fd >= 0) {
+    if (int e = check_not_same_file(card_fd_, log_fd)) return failed(CardFileEnd::cannot_open, e);
+  }
   for (const char* name : input_names) {
     if (int e = check_not_same_file(card_fd_, name)) return failed(CardFileEnd::cannot_open, e);
   }

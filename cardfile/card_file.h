@@ -46,9 +46,9 @@ class CardFile {
   CardFileResult open(const char* path);
 
   // Refuses a card file that is one of the run's inputs (the log open as
-  // `log_fd`, or a file named in `input_names`), as EINVAL, and an existing
-  // regular file that holds no cards; a check that cannot be made refuses it
-  // with its errno.
+  // `log_fd`, -1 for a run without one, or a file named in `input_names`),
+  // as EINVAL, and an existing regular file that holds no cards; a check
+  // that cannot be made refuses it with its errno.
   CardFileResult refuse_inputs(int log_fd, const std::vector<const char*>& input_names);
 
   // Makes ready the file the cards go into, open as fd().

@@ -1,11 +1,12 @@
 // What the tools do on signals: a file size limit makes writes fail instead
 // of ending the program, and an interrupt removes the files a run leaves
-// unfinished (logcard's and forumcard's card file, notepick's temporary file,
-// its copies of logs that are no regular files and its half-written
-// replacement) before the program ends as the signal would
-// have ended it, so that a calling script sees the interruption. On Windows
-// the interrupts are the console's Ctrl-C, Ctrl-Break and closed window
-// (cleanup_signals_windows.h), and the program ends as Ctrl-C ends one there.
+// unfinished (the card file of logcard, forumcard and cardbase's export,
+// notepick's temporary file, its copies of logs that are no regular files
+// and its half-written replacement) before the program ends as the signal
+// would have ended it, so that a calling script sees the interruption. On
+// Windows the interrupts are the console's Ctrl-C, Ctrl-Break and closed
+// window (cleanup_signals_windows.h), and the program ends as Ctrl-C ends
+// one there.
 #pragma once
 
 #ifndef _WIN32

@@ -336,6 +336,36 @@ TEST(Cardbase, AFailedWriteFailsTheRun) {
   EXPECT_EQ(r.errors, "Error: cannot write /dev/full: No space left on device\n");
 }
 
+// The cards of an export go into a new file beside the card file, which
+// takes its name only once all are written: an export whose writes fail
+// (here under a file size limit) leaves the earlier card file as it was and
+// nothing beside it, and one that finds no card changes nothing either.
+TEST(Cardbase, AFailedExportLeavesTheEarlierCardFile) {
+  POSIX_ONLY("/bin/sh and ulimit");
+  TempDir dir;
+  std::string archive = dir.file("a.db"), many = dir.file("many.cards"), out = dir.file("out.cards");
+  std::string card = read_file(kFixtures + "forumcard/index.cards"), cards;
+  while (cards.size() < 512 * 1024) cards += card;
+  write_file(many, cards);
+  ASSERT_EQ(cardbase({"add", archive, many}).status, 0);
+  const std::string earlier = read_file(kFixtures + "logcard/session.card");
+  write_file(out, earlier);
+  RunResult r = testing_support::run(
+      "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 256; exec \"$0\" \"$@\"", CARDBASE_PATH, "export", archive,
+                  "--cards", out});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors, "Error: cannot write " + out + ": File too large\n");
+  EXPECT_EQ(read_file(out), earlier);
+  EXPECT_EQ(testing_support::names_in(dir.path()), (std::vector<std::string>{"a.db", "many.cards", "out.cards"}));
+
+  r = cardbase({"export", archive, "--cards", out, "--forum", "NONE"});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(read_file(out), earlier);
+  r = cardbase({"export", archive, "--cards", out});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(read_file(out), cards);
+}
+
 // An archive is the file of its name, whatever SQLite would make of it.
 TEST(Cardbase, ArchiveNamesAreFileNames) {
   POSIX_ONLY("file names with ':' and '?'");
