@@ -7,7 +7,8 @@ namespace {
 constexpr char kColumns[] =
     "SELECT c.id, c.kind, a.file, c.line, c.width, c.forum, c.base, c.reply, c.base_number, c.reply_number, "
     "c.forum_name, c.title, c.subject, c.sender, c.handle, c.date, c.date_iso, c.after_date, c.card_title, "
-    "c.body, CASE WHEN ?1 THEN c.bytes END FROM cards c JOIN adds a ON a.id = c.add_id";
+    "CASE WHEN ?1 & 4 THEN c.body ELSE '' END, CASE WHEN ?1 & 2 THEN c.bytes END "
+    "FROM cards c JOIN adds a ON a.id = c.add_id";
 
 size_t characters(const std::string& utf8) {
   size_t n = 0;
@@ -59,6 +60,9 @@ void load_keywords(Database& db, CardRow& row) {
   s.bind(1, row.id);
   while (s.step()) row.keywords.push_back({s.optional_text(0), std::string(s.text(1))});
 }
+
+// ?1 of a query on kColumns is the CardDetail asked for: a listing neither
+// fetches nor sorts the bodies, which are most of a card's bytes.
 
 // Each card as its query returns it, its keywords added when asked for.
 void each_row(Database& db, Statement& s, unsigned detail, const std::function<void(const CardRow&)>& each) {
@@ -123,14 +127,14 @@ void select_cards(Database& db, const CardFilter& filter, CardOrder order, unsig
   if (filter.limit) sql += " LIMIT " + std::to_string(*filter.limit);  // a number of ours, not text
 
   Statement s(db, sql);
-  s.bind(1, static_cast<std::int64_t>((detail & kBytes) != 0));
+  s.bind(1, static_cast<std::int64_t>(detail));
   for (size_t i = 0; i < values.size(); ++i) s.bind(static_cast<int>(i + 2), std::string_view(values[i]));
   each_row(db, s, detail, each);
 }
 
 std::optional<CardRow> card_by_number(Database& db, std::int64_t id, unsigned detail) {
   Statement s(db, std::string(kColumns) + " WHERE c.id = ?2");
-  s.bind(1, static_cast<std::int64_t>((detail & kBytes) != 0)).bind(2, id);
+  s.bind(1, static_cast<std::int64_t>(detail)).bind(2, id);
   if (!s.step()) return std::nullopt;
   CardRow row = row_of(s);
   s.reset();

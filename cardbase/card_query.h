@@ -44,7 +44,7 @@ enum class CardOrder {
   newest_first,  // by date, the cards without one last; then the last added first
   as_added,
 };
-enum CardDetail : unsigned { kFields = 0, kKeywords = 1, kBytes = 2 };
+enum CardDetail : unsigned { kFields = 0, kKeywords = 1, kBytes = 2, kBody = 4 };
 
 // Calls `each` for every card that passes `filter`, in `order`, one at a time.
 void select_cards(Database& db, const CardFilter& filter, CardOrder order, unsigned detail,

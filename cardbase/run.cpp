@@ -94,7 +94,7 @@ int add(const Options& o, Database& db, Report& report, TextForm form) {
 int find(const Options& o, Database& db, Report& report, TextOutput& out) {
   TextOutput json(kStandardOutput, TextForm::utf8);
   TextOutput& to = o.json ? json : out;
-  select_cards(db, o.filter, CardOrder::newest_first, o.json ? kKeywords : kFields, [&](const CardRow& card) {
+  select_cards(db, o.filter, CardOrder::newest_first, o.json ? kKeywords | kBody : kFields, [&](const CardRow& card) {
     if (o.json) {
       to.typed(card_json(card));
     } else {
@@ -108,7 +108,7 @@ int show(const Options& o, Database& db, Report& report, TextOutput& out) {
   int status = kSuccess;
   bool first = true;
   for (std::int64_t n : o.numbers) {
-    std::optional<CardRow> card = card_by_number(db, n, kKeywords);
+    std::optional<CardRow> card = card_by_number(db, n, kKeywords | kBody);
     if (!card) {
       out.flush();
       report.no_such_card(n, o.archive);
@@ -187,7 +187,7 @@ int export_cards(const Options& o, Database& db, Report& report) {
 
 int export_json(const Options& o, Database& db, Report& report) {
   TextOutput json(kStandardOutput, TextForm::utf8);
-  select_cards(db, o.filter, CardOrder::as_added, kKeywords, [&](const CardRow& card) { json.typed(card_json(card)); });
+  select_cards(db, o.filter, CardOrder::as_added, kKeywords | kBody, [&](const CardRow& card) { json.typed(card_json(card)); });
   return close_output(json, report, kSuccess);
 }
 
