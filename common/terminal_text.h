@@ -26,7 +26,8 @@ bool locale_is_shift_jis();
 // stay bytes.
 bool is_utf8_terminal(int fd);
 
-// `fd` is a terminal (on Windows a console): a person watches it.
+// `fd` is a terminal (on Windows a console, its terminal processing turned
+// on for the status lines): a person watches it.
 bool is_terminal(int fd);
 
 // `fd` is a Windows console, which takes text as UTF-16 (WriteConsoleW) and

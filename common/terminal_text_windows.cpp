@@ -9,12 +9,16 @@ namespace {
 
 // A console, not a file, a pipe or the null device: only a console has a
 // mode (the C library's _isatty takes the null device for one as well).
-bool is_console(int fd, HANDLE& handle) {
+bool is_console(int fd, HANDLE& handle, DWORD& mode) {
   intptr_t os_handle = _get_osfhandle(fd);
   if (os_handle == -1 || os_handle == -2) return false;
   handle = reinterpret_cast<HANDLE>(os_handle);
-  DWORD mode = 0;
   return GetConsoleMode(handle, &mode) != 0;
+}
+
+bool is_console(int fd, HANDLE& handle) {
+  DWORD mode = 0;
+  return is_console(fd, handle, mode);
 }
 
 }  // namespace
@@ -31,7 +35,16 @@ bool locale_is_shift_jis() { return GetACP() == 932; }
 // its own code page.
 bool is_utf8_terminal(int fd) { return locale_is_utf8() && is_utf16_console(fd); }
 
-bool is_terminal(int fd) { return is_utf16_console(fd); }
+// A status line ends with the erase-to-end-of-line sequence, which a
+// console interprets only with its terminal processing on; a console that
+// refuses it still takes the line, rewritten by its carriage return.
+bool is_terminal(int fd) {
+  HANDLE handle;
+  DWORD mode = 0;
+  if (!is_console(fd, handle, mode)) return false;
+  SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  return true;
+}
 
 bool is_utf16_console(int fd) {
   HANDLE handle;
