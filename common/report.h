@@ -1,6 +1,8 @@
 // Messages on the standard error stream.
 #pragma once
 
+#include <new>
+
 #include "common/output_stream.h"
 
 // The standard error stream of a tool: text mode like every stream of the
@@ -16,3 +18,20 @@ OutputStream& output_stream();
 
 // The perror form: the message, ": ", the system's text for `errnum`, a line feed.
 void perror_form(OutputStream& err, const char* message, int errnum);
+
+// A tool's run from its steps to its exit status: `steps()` gives how the
+// run ended, `out_of_memory` stands for a run that found no memory on the
+// way (its files closed as it unwound), and `report(err, outcome)` writes the
+// message and gives the status; the error stream is flushed after it.
+template <class Outcome, class Steps, class Report>
+int run_reported(OutputStream& err, Steps&& steps, const Outcome& out_of_memory, Report&& report) {
+  Outcome outcome;
+  try {
+    outcome = steps();
+  } catch (const std::bad_alloc&) {
+    outcome = out_of_memory;
+  }
+  int status = report(err, outcome);
+  err.flush();
+  return status;
+}

@@ -6,6 +6,7 @@
 #include "cardfile/card_file.h"
 #include "common/files.h"
 #include "common/log_head.h"
+#include "common/report.h"
 #include "common/utf8_log.h"
 #include "forumcard/forum_run.h"
 #include "forumcard/index_line.h"
@@ -90,16 +91,8 @@ ForumOutcome run_steps(std::span<const char* const> args, OutputStream& err) {
 }  // namespace
 
 int run_forumcard(std::span<const char* const> args, OutputStream& err) {
-  ForumOutcome outcome;
-  try {
-    outcome = run_steps(args, err);
-  } catch (const std::bad_alloc&) {
-    // A stream without a buffer; the files are closed as the run unwound.
-    outcome = failed(ForumEnd::read_failed, ENOMEM);
-  }
-  int status = report_forumcard_outcome(err, outcome);
-  err.flush();
-  return status;
+  return run_reported(err, [&] { return run_steps(args, err); }, failed(ForumEnd::read_failed, ENOMEM),
+                      report_forumcard_outcome);
 }
 
 }  // namespace forumcard

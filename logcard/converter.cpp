@@ -8,6 +8,7 @@
 #include "common/files.h"
 #include "common/input_stream.h"
 #include "common/log_head.h"
+#include "common/report.h"
 #include "common/terminal_text.h"
 #include "common/utf8_log.h"
 #include "logcard/line_loop.h"
@@ -147,16 +148,8 @@ LogcardOutcome run_with_files(std::span<const char* const> args, OutputStream& e
 }  // namespace
 
 int run_logcard(std::span<const char* const> args, OutputStream& err) {
-  LogcardOutcome outcome;
-  try {
-    outcome = run_with_files(args, err);
-  } catch (const std::bad_alloc&) {
-    // A stream without a buffer; the files are closed as the run unwound.
-    outcome = failed(LogcardEnd::processing, ENOMEM);
-  }
-  int status = report_logcard_outcome(err, outcome);
-  err.flush();
-  return status;
+  return run_reported(err, [&] { return run_with_files(args, err); }, failed(LogcardEnd::processing, ENOMEM),
+                      report_logcard_outcome);
 }
 
 }  // namespace logcard

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/files.h"
+#include "common/report.h"
 #include "common/scratch_file.h"
 #include "common/terminal_text.h"
 #include "notepick/log_copies.h"
@@ -137,16 +138,9 @@ NotepickOutcome run_steps(std::span<const char* const> args, OutputStream& err) 
 }  // namespace
 
 int run_notepick(std::span<const char* const> args, OutputStream& err) {
-  NotepickOutcome outcome;
-  try {
-    outcome = run_steps(args, err);
-  } catch (const std::bad_alloc&) {
-    // Scratch files are gone with the stack; nothing was replaced.
-    outcome = {NotepickEnd::not_enough_memory, {}};
-  }
-  int status = report_notepick_outcome(err, outcome);
-  err.flush();
-  return status;
+  // Out of memory, the scratch files are gone with the stack and nothing was replaced.
+  return run_reported(err, [&] { return run_steps(args, err); }, NotepickOutcome{NotepickEnd::not_enough_memory, {}},
+                      report_notepick_outcome);
 }
 
 }  // namespace notepick
