@@ -83,6 +83,10 @@ ArchiveState prepare_archive(Database& db, bool create) {
   // Tables that were not there a moment ago are those of an add that made
   // the archive meanwhile; any others, another program's: left as they are.
   if (holds_tables(db)) return check(db);
+  // Large pages keep the write-ahead log's index, which grows with every
+  // page of a file's one transaction, small whatever the file's size (bench:
+  // the peak memory of cardbase add).
+  db.exec("PRAGMA page_size = 65536");
   // Readers then never block the writer, nor it them; the mode stays with
   // the file, set before its first write so that no second writer finds it
   // in the other mode.
