@@ -15,13 +15,9 @@
 using namespace forumcard;
 
 using namespace forumcard_text;
-using fault_walk::ends_with;
-using fault_walk::FaultPoint;
-using fault_walk::Outcome;
-using fault_walk::perror_line;
+using namespace fault_walk;
 using sys::Call;
-using testing_support::read_file;
-using testing_support::write_file;
+using namespace testing_support;
 
 namespace {
 

@@ -18,13 +18,9 @@
 
 using namespace logcard;
 
-using fault_walk::ends_with;
-using fault_walk::FaultPoint;
-using fault_walk::Outcome;
-using fault_walk::perror_line;
+using namespace fault_walk;
 using sys::Call;
-using testing_support::read_file;
-using testing_support::write_file;
+using namespace testing_support;
 
 namespace {
 
